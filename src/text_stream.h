@@ -1,0 +1,57 @@
+#ifndef UNSHIFT_TEXT_STREAM_H
+#define UNSHIFT_TEXT_STREAM_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Text streams over raw bytes.  On input every carriage return is dropped,
+// wherever it stands, and a Ctrl-Z byte (0x1A) ends the input; on output every
+// line feed goes out as carriage return and line feed.  No other byte is
+// touched in either direction.
+
+// Where raw bytes come from.  read behaves as read(2): it returns the number of
+// bytes read, 0 at the end of input, or -1 with errno set.
+struct byte_source {
+  ssize_t (*read)(void* context, unsigned char* buffer, std::size_t size);
+  void* context;
+};
+
+// Where raw bytes go.  write behaves as write(2) and may write fewer bytes
+// than asked.
+struct byte_sink {
+  ssize_t (*write)(void* context, const unsigned char* data, std::size_t size);
+  void* context;
+};
+
+extern const byte_source standard_input;
+extern const byte_sink standard_output;
+
+enum class read_status {
+  line,      // a line, empty or not, with or without a line feed after it
+  no_input,  // the input ended before any byte of a line
+  too_long,  // the line holds more than the capacity
+  failed,    // a read failed; error holds errno
+};
+
+struct read_result {
+  read_status status;
+  std::size_t size;  // bytes stored, for a line
+  int error;
+};
+
+// Reads one line of text into buffer, up to its first line feed or the end of
+// input, and stores a zero after it.  The line feed is consumed, not stored.
+// buffer must have room for capacity + 1 bytes: a line of capacity bytes
+// needs one for its zero, and a longer one is known once capacity + 1 bytes
+// are stored, at which point reading stops.  Bytes after the line may have
+// been consumed from the source.
+read_result read_text_line(byte_source source, unsigned char* buffer,
+                           std::size_t capacity);
+
+// Writes text up to its first zero byte, or all size bytes if it holds none,
+// followed by a line end.  Returns 0, or the errno of the write that failed.
+int write_text_line(byte_sink sink, const unsigned char* text,
+                    std::size_t size);
+
+#endif

@@ -1,0 +1,225 @@
+// Runs the built program on exact bytes and checks exact bytes out, whether
+// anything went to standard error, and the exit status.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct invocation {
+  std::string input{};                   // standard input, from a file
+  std::vector<std::string> pieces{};     // or through a pipe, with pauses
+  const char* input_path = nullptr;      // or this file
+  const char* output_path = nullptr;     // standard output to this file
+  bool close_output = false;             // or closed
+  std::vector<std::string> arguments{};
+};
+
+struct outcome {
+  std::string out;
+  std::string err;
+  int status;
+};
+
+std::string contents(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char chunk[1 << 16];
+  std::size_t count;
+  while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    text.append(chunk, count);
+  return text;
+}
+
+outcome run(const invocation& how) {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  std::fwrite(how.input.data(), 1, how.input.size(), in);
+  std::fflush(in);
+  std::rewind(in);
+  int feed[2] = {-1, -1};
+  if (!how.pieces.empty() && pipe(feed) != 0) std::abort();
+
+  std::vector<char*> argv{const_cast<char*>(UNSHIFT_PATH)};
+  for (const std::string& a : how.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    int input = fileno(in);
+    if (how.input_path != nullptr) input = open(how.input_path, O_RDONLY);
+    if (feed[0] >= 0) {
+      input = feed[0];
+      close(feed[1]);
+    }
+    int output = fileno(out);
+    if (how.output_path != nullptr) output = open(how.output_path, O_WRONLY);
+    if (input < 0 || output < 0) _exit(126);
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(fileno(err), STDERR_FILENO);
+    if (how.close_output) close(STDOUT_FILENO);
+    signal(SIGPIPE, SIG_DFL);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (feed[0] >= 0) {
+    close(feed[0]);
+    for (const std::string& piece : how.pieces) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (write(feed[1], piece.data(), piece.size()) < 0) break;
+    }
+    close(feed[1]);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome result{contents(out), contents(err),
+                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+  return result;
+}
+
+// A refusal writes one line to standard error, and nothing to standard output.
+void expect_refusal(const outcome& result, int status, const std::string& message) {
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind(message, 0), 0U) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+struct decode_case {
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const decode_case& c, std::ostream* os) {
+  *os << testing::PrintToString(c.input);
+}
+
+class Decodes : public testing::TestWithParam<decode_case> {};
+
+TEST_P(Decodes, WritesTheLineAndSucceeds) {
+  const outcome result = run({.input = GetParam().input});
+  EXPECT_EQ(result.out, GetParam().output);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Decodes,
+    testing::Values(
+        decode_case{"uijt jt b uftu.\n", "this is a test.\r\n"},
+        decode_case{"the cat\n", "the cat\r\n"},
+        decode_case{"uif the.\n", "the sgd.\r\n"},
+        decode_case{"THE CAT.\n", "the cat.\r\n"},
+        decode_case{"lzw{\n", "the \r\n"},
+        decode_case{"gur!png\n", "the.cat\r\n"},
+        decode_case{"dmc.  sgd bzs\n", "end.  the cat\r\n"},
+        decode_case{"sgd\tbzs\n", "the cat\r\n"},
+        decode_case{"sgd bzs\nuijt jt\n", "the cat\r\n"},
+        decode_case{std::string(79, 'b') + " sgd.\n", std::string(79, 'c') + " the.\r\n"}));
+
+// Zero bytes and the bytes that a pass turns into zero.
+INSTANTIATE_TEST_SUITE_P(
+    ZeroBytes, Decodes,
+    testing::Values(decode_case{"sgd bzs\0xyz\n"s, "the cat\r\n"},
+                    decode_case{"\xff sgd.\n", "\r\n"},
+                    decode_case{"sgd.\xff\n", "the.\r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStreams, Decodes,
+    testing::Values(decode_case{"sgd bzs", "the cat\r\n"},
+                    decode_case{"sgd bzs\r\n", "the cat\r\n"},
+                    decode_case{"\rsgd\r bzs\r\r\n", "the cat\r\n"},
+                    decode_case{"sgd \x1a" "bzs\n", "the \r\n"},
+                    decode_case{"sgd bzs\t\n", "the cat\r\n\r\n"},
+                    decode_case{"sgd bzs \x0c\n", "the cat \r\r\n"},
+                    decode_case{"sgd \x19\n", "the \x1a\r\n"},
+                    decode_case{"sgd \x80\xfe\n", "the \x81\xff\r\n"}));
+
+TEST(Unshift, IgnoresArguments) {
+  const outcome result = run({.input = "sgd bzs\n", .arguments = {"--help", "-x", "file"}});
+  EXPECT_EQ(result.out, "the cat\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(Unshift, ReadsALineThatComesInPieces) {
+  const outcome result = run({.pieces = {"uijt j", "t b", " uf", "tu.\r", "\n"}});
+  EXPECT_EQ(result.out, "this is a test.\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(Unshift, RefusesALineWithoutAnAnswer) {
+  for (const char* input : {"hello world\n", "\n", "sgd\n", "Sgd bzs\n", "dmc. sgd bzs\n",
+                            " sgd bzs\n", "\r\n"}) {
+    SCOPED_TRACE(input);
+    expect_refusal(run({.input = input}), 1, "unshift: no clue word at any shift\n");
+  }
+}
+
+TEST(Unshift, RefusesTheEndOfInputBeforeALine) {
+  for (const char* input : {"", "\r\r\r", "\x1a" "sgd bzs\n"}) {
+    SCOPED_TRACE(input);
+    expect_refusal(run({.input = input}), 1, "unshift: no input\n");
+  }
+}
+
+constexpr std::size_t max_line = 1 << 20;
+
+// "sgd " followed by as many 'b' as make up size bytes.
+std::string long_line(std::size_t size) { return "sgd " + std::string(size - 4, 'b'); }
+
+TEST(Unshift, DecodesTheLongestLine) {
+  const std::string expected = "the " + std::string(max_line - 4, 'c') + "\r\n";
+  for (const std::string& input :
+       {long_line(max_line) + "\n", long_line(max_line), "\r\r" + long_line(max_line) + "\r\n"}) {
+    const outcome result = run({.input = input});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out == expected) << "output of " << result.out.size() << " bytes";
+  }
+}
+
+TEST(Unshift, RefusesALongerLine) {
+  for (const std::string& input : {long_line(max_line + 1) + "\n", long_line(max_line + 1),
+                                   long_line(3 * max_line)}) {
+    expect_refusal(run({.input = input}), 2, "unshift: line longer than 1048576 bytes\n");
+  }
+}
+
+TEST(Unshift, EndsOnAnEndlessInput) {
+  expect_refusal(run({.input_path = "/dev/zero"}), 2,
+                 "unshift: line longer than 1048576 bytes\n");
+}
+
+TEST(Unshift, ReportsAReadError) {
+  expect_refusal(run({.input_path = "/"}), 2, "unshift: read error: ");
+}
+
+TEST(Unshift, ReportsAWriteError) {
+  const outcome full = run({.input = "sgd bzs\n", .output_path = "/dev/full"});
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err.rfind("unshift: write error: ", 0), 0U) << full.err;
+
+  const outcome closed = run({.input = "sgd bzs\n", .close_output = true});
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_EQ(closed.err.rfind("unshift: write error: ", 0), 0U) << closed.err;
+}
+
+}  // namespace
