@@ -5,7 +5,7 @@
 
 // Spaces and periods end words, and shift passes leave them as they are.
 inline bool is_separator(unsigned char byte) {
-  return byte == ' ' || byte == '.';
+  return (byte == ' ') | (byte == '.');
 }
 
 // The words that mark a decoded line, each with the separator that must
@@ -23,5 +23,15 @@ inline constexpr const char* clue_words[] = {"this ", "that ", "the ",
 // text[length] must be zero; bytes before it may be zero too and are then
 // ordinary non-separators.  A length of 0 or less answers 0.
 int contains_clue_word(const unsigned char* text, std::int32_t length);
+
+// The longest clue word, separator included.
+inline constexpr std::int32_t longest_clue_word = 5;
+
+// Whether a clue word stands at a word start in [from, to), for
+// 0 <= from <= to <= length.  Only the bytes before
+// min(to + longest_clue_word, length) are read, so a caller that is still
+// changing the line further on may test the part that is done.
+bool clue_word_starts_between(const unsigned char* text, std::int32_t from,
+                              std::int32_t to, std::int32_t length);
 
 #endif
