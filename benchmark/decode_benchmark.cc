@@ -3,6 +3,7 @@
 // each is than its plain twin.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -124,6 +125,9 @@ BENCHMARK(whole_decode<plain_decode_line>)->Arg(2)->Arg(3)->Unit(benchmark::kMil
 // twin at the end.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
+  ratio_reporter()
+      : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)

@@ -4,9 +4,11 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clue_word.h"
+#include "plain_decoder.h"
 
 namespace {
 
@@ -149,3 +151,116 @@ INSTANTIATE_TEST_SUITE_P(
                     decode_case{" sgd bzs", 0, ""}, decode_case{"\x7f\x7f\x7f", 0, ""}));
 
 }  // namespace
+
+// Random lines against the plain rendering in plain_decoder.cc, so that no
+// shortcut taken for speed changes an answer.  Lines mix every byte value
+// with planted clue words, shifted back by a random number of passes, at
+// random places; long ones cross the boundaries at which the decoder splits
+// its work.
+class random_lines {
+ public:
+  explicit random_lines(unsigned seed) : random_(seed) {}
+
+  std::string next() {
+    std::string text(size(), ' ');
+    const int kind = pick(5);
+    for (char& c : text) c = static_cast<char>(byte(kind));
+    const int plants = pick(4);
+    for (int i = 0; i < plants && !text.empty(); ++i) plant(text);
+    return text;
+  }
+
+ private:
+  int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+
+  std::size_t size() {
+    switch (pick(10)) {
+      case 0: return 4096 + pick(8192);
+      case 1:
+      case 2: return pick(2100);
+      default: return pick(90);
+    }
+  }
+
+  unsigned char byte(int kind) {
+    static const std::string_view lower_and_separators = "abcdefghijklmnopqrstuvwxyz  .";
+    switch (kind) {
+      case 0: return static_cast<unsigned char>(lower_and_separators[pick(29)]);
+      case 1: return static_cast<unsigned char>(pick(256));
+      case 2: return pick(8) == 0 ? static_cast<unsigned char>(pick(256))
+                                  : static_cast<unsigned char>('a' + pick(26));
+      case 3: return static_cast<unsigned char>(" .\xff\x7b\x1f\x2d" "th"[pick(8)]);
+      default: return static_cast<unsigned char>('a' + pick(26));
+    }
+  }
+
+  // A clue word with separators before it, its letters set back so that a
+  // given pass brings them round; sometimes behind a '{', which turns into
+  // the separator only in pass 165.
+  void plant(std::string& text) {
+    static const char* const words[] = {"the ", "this ", "that ", "the.", "this.", "that."};
+    std::string word = words[pick(6)];
+    const bool late = pick(4) == 0;
+    const int pass = late ? 165 + pick(26) : 1 + pick(40);
+    for (char& c : word)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>('a' + (c - 'a' + 26 * 8 - pass) % 26);
+    if (late) word.back() = '{';
+    const std::string before(static_cast<std::size_t>(pick(4)), pick(2) == 0 ? ' ' : '.');
+    const std::string planted = before + word;
+    std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(text.size())));
+    // Around the boundaries of the decoder's chunks and blocks.
+    if (text.size() > 4200 && pick(2) == 0) at = 4096 - 8 + static_cast<std::size_t>(pick(16));
+    text.replace(at, std::min(planted.size(), text.size() - at), planted);
+  }
+
+  std::mt19937 random_;
+};
+
+// One clue word in a long line with no other separator, moved through every
+// position of its first ten thousand bytes.
+TEST(DecodeLine, FindsAClueWordWhereverItStands) {
+  for (const std::string word : {" sgd ", ".sgzs.", " sghr."}) {
+    for (std::size_t at = 1; at < 10000; ++at) {
+      std::string text(12000, 'b');
+      text.replace(at, word.size(), word);
+      bytes line = line_of(text);
+      ASSERT_EQ(decode_line(line.data(), length_of(line)), 1) << word << " at " << at;
+    }
+  }
+}
+
+TEST(DecodeLineDifferential, AgreesWithThePlainPasses) {
+  random_lines lines(20261213);
+  int decoded = 0;
+  int late = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = lines.next();
+    bytes fast = line_of(text);
+    bytes plain = fast;
+    const int passes = decode_line(fast.data(), length_of(fast));
+    ASSERT_EQ(passes, plain_decode_line(plain.data(), length_of(plain)))
+        << "line " << i << ": " << testing::PrintToString(text);
+    // Without an answer the two stop after different numbers of passes.
+    if (passes != 0) {
+      ASSERT_EQ(fast, plain) << "line " << i;
+    }
+    decoded += passes != 0 ? 1 : 0;
+    late += passes > 164 ? 1 : 0;
+  }
+  // The lines must reach the cases that matter, or the comparison says little.
+  EXPECT_GT(decoded, 500);
+  EXPECT_GT(late, 20);
+}
+
+TEST(ContainsClueWordDifferential, AgreesWithThePlainWalk) {
+  random_lines lines(7);
+  for (int i = 0; i < 3000; ++i) {
+    bytes line = line_of(lines.next());
+    for (int pass = 0; pass < 30; ++pass) {
+      ASSERT_EQ(contains_clue_word(line.data(), length_of(line)),
+                plain_contains_clue_word(line.data(), length_of(line)))
+          << "line " << i << " after " << pass << " passes";
+      plain_shift_line(line.data(), length_of(line));
+    }
+  }
+}
