@@ -41,8 +41,9 @@ bool word_start(const unsigned char* text, std::int32_t position) {
 // closer look and few others.  It yields 0x00 or 0xFF, the form in which the
 // compiler vectorises it best.
 unsigned char may_start_clue_word(const unsigned char* at) {
+  const bool after_separator = is_separator(at[-1]);
   return static_cast<unsigned char>(
-      -(is_separator(at[-1]) & (at[0] == 't') & (at[1] == 'h')));
+      -(after_separator & (at[0] == 't') & (at[1] == 'h')));
 }
 
 constexpr std::int32_t block = 1024;

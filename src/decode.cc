@@ -24,7 +24,8 @@ inline unsigned char passes_to_settle(unsigned char byte) {
     return static_cast<unsigned char>(byte - first) <=
            static_cast<unsigned char>(last - first);
   };
-  const unsigned char settled = as_mask(is_separator(byte) | in('a', 'z'));
+  const unsigned char settled =
+      as_mask(is_separator(byte)) | as_mask(in('a', 'z'));
   const unsigned char punctuation = as_mask(in('!', '-'));
   const unsigned char to_letter = as_mask(in('/', '`'));
   const unsigned char to_space = ~(punctuation | to_letter);
@@ -42,6 +43,29 @@ inline unsigned char shifted(unsigned char byte) {
   return static_cast<unsigned char>(byte + 1 + separator +
                                     (last_letter & 0xE6));
 }
+
+}  // namespace
+
+UNSHIFT_VECTOR_CLONES
+void shift_line(unsigned char* line, std::int32_t length) {
+  // Blocks of fixed size get vectorised at -O2 as well as at -O3.  The last,
+  // partial block is shifted in a copy rather than byte by byte.
+  constexpr std::int32_t block = 64;
+  const auto shift_block = [](unsigned char* bytes) {
+    for (std::int32_t i = 0; i < block; ++i) bytes[i] = shifted(bytes[i]);
+  };
+  std::int32_t done = 0;
+  for (; length - done >= block; done += block) shift_block(line + done);
+  if (done < length) {
+    unsigned char last[block] = {};
+    const auto rest = static_cast<std::size_t>(length - done);
+    std::memcpy(last, line + done, rest);
+    shift_block(last);
+    std::memcpy(line + done, last, rest);
+  }
+}
+
+namespace {
 
 bool holds_separator(const unsigned char* text, std::int32_t length) {
   const auto size = static_cast<std::size_t>(length);
@@ -75,25 +99,6 @@ bool shift_and_test(unsigned char* line, std::int32_t length) {
 }
 
 }  // namespace
-
-UNSHIFT_VECTOR_CLONES
-void shift_line(unsigned char* line, std::int32_t length) {
-  // Blocks of fixed size get vectorised at -O2 as well as at -O3.  The last,
-  // partial block is shifted in a copy rather than byte by byte.
-  constexpr std::int32_t block = 64;
-  const auto shift_block = [](unsigned char* bytes) {
-    for (std::int32_t i = 0; i < block; ++i) bytes[i] = shifted(bytes[i]);
-  };
-  std::int32_t done = 0;
-  for (; length - done >= block; done += block) shift_block(line + done);
-  if (done < length) {
-    unsigned char last[block] = {};
-    const auto rest = static_cast<std::size_t>(length - done);
-    std::memcpy(last, line + done, rest);
-    shift_block(last);
-    std::memcpy(line + done, last, rest);
-  }
-}
 
 UNSHIFT_VECTOR_CLONES
 int pass_bound(const unsigned char* line, std::int32_t length) {

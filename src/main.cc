@@ -2,11 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
-#include "decode.h"
-#include "text_stream.h"
+#include "filter.h"
 
 namespace {
 
@@ -15,10 +13,12 @@ constexpr int exit_decoded = 0;    // the line was restored and written
 constexpr int exit_undecoded = 1;  // no line, or no shift brings a clue word
 constexpr int exit_trouble = 2;    // a line too long, a failed read or write
 
+// Lines are limited so that memory and time stay bounded whatever the input.
 constexpr std::size_t max_line = 1 << 20;
+constexpr const char too_long_message[] = "line longer than 1048576 bytes";
+static_assert(max_line == 1048576, "too_long_message names the limit");
 
-// Lines are limited so that memory and time stay bounded whatever the input;
-// the one byte more is where the reader finds out that a line is too long.
+// The one byte more is where the reader finds out that a line is too long.
 unsigned char line_buffer[max_line + 1];
 
 // Reports on standard error as one line, with the system's reason if error
@@ -43,27 +43,24 @@ int fail(int status, const char* what, int error = 0) {
 }  // namespace
 
 int main() {
-  const read_result read =
-      read_text_line(standard_input, line_buffer, max_line);
-  switch (read.status) {
-    case read_status::line:
-      break;
-    case read_status::no_input:
+  const filter_result result =
+      run_filter(standard_input, standard_output, line_buffer, max_line);
+  switch (result.outcome) {
+    case filter_outcome::decoded:
+      // Closing is the last chance to hear of a write that failed late.
+      if (close(STDOUT_FILENO) != 0)
+        return fail(exit_trouble, "write error", errno);
+      return exit_decoded;
+    case filter_outcome::no_clue_word:
+      return fail(exit_undecoded, "no clue word at any shift");
+    case filter_outcome::no_input:
       return fail(exit_undecoded, "no input");
-    case read_status::too_long:
-      return fail(exit_trouble, "line longer than 1048576 bytes");
-    case read_status::failed:
-      return fail(exit_trouble, "read error", read.error);
+    case filter_outcome::too_long:
+      return fail(exit_trouble, too_long_message);
+    case filter_outcome::read_failed:
+      return fail(exit_trouble, "read error", result.error);
+    case filter_outcome::write_failed:
+      return fail(exit_trouble, "write error", result.error);
   }
-  // The length is taken once: a byte that a pass turns into zero later stays
-  // inside the line, and only shortens what is written.
-  const auto length = static_cast<std::int32_t>(
-      strnlen(reinterpret_cast<const char*>(line_buffer), read.size));
-  if (decode_line(line_buffer, length) == 0)
-    return fail(exit_undecoded, "no clue word at any shift");
-  if (const int error = write_text_line(standard_output, line_buffer, length))
-    return fail(exit_trouble, "write error", error);
-  if (close(STDOUT_FILENO) != 0)
-    return fail(exit_trouble, "write error", errno);
-  return exit_decoded;
+  return exit_trouble;
 }

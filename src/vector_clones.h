@@ -7,8 +7,10 @@
 // UNSHIFT_BASELINE_ONLY defined, once for the baseline.
 // A helper that holds such a loop must be inlined into each clone, or it is
 // compiled once, for the baseline: UNSHIFT_INLINE_IN_CLONES sees to that.
+// Clang wants the clones named on every declaration, the header's too, and is
+// left with the baseline.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && \
-    !defined(UNSHIFT_BASELINE_ONLY)
+    !defined(__clang__) && !defined(UNSHIFT_BASELINE_ONLY)
 #define UNSHIFT_VECTOR_CLONES \
   __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #define UNSHIFT_INLINE_IN_CLONES inline __attribute__((always_inline))

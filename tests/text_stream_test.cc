@@ -6,46 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "memory_streams.h"
+
 namespace {
 
 using namespace std::string_literals;
-
-// Hands out its pieces one read at a time, each cut to the size asked for;
-// then reports the end of input, or fails with error if that is set.
-struct memory_source {
-  std::vector<std::string> pieces;
-  int error = 0;
-  std::size_t piece = 0;
-  std::size_t offset = 0;
-  std::size_t consumed = 0;
-  bool interrupt_first = false;
-
-  static ssize_t read(void* context, unsigned char* buffer, std::size_t size) {
-    auto& self = *static_cast<memory_source*>(context);
-    if (self.interrupt_first) {
-      self.interrupt_first = false;
-      errno = EINTR;
-      return -1;
-    }
-    if (self.piece == self.pieces.size()) {
-      if (self.error == 0) return 0;
-      errno = self.error;
-      return -1;
-    }
-    const std::string& text = self.pieces[self.piece];
-    const std::size_t count = std::min(size, text.size() - self.offset);
-    text.copy(reinterpret_cast<char*>(buffer), count, self.offset);
-    self.offset += count;
-    self.consumed += count;
-    if (self.offset == text.size()) {
-      ++self.piece;
-      self.offset = 0;
-    }
-    return static_cast<ssize_t>(count);
-  }
-
-  byte_source source() { return {read, this}; }
-};
 
 struct read_case {
   std::vector<std::string> pieces;
@@ -137,31 +102,6 @@ TEST(ReadTextLineSource, RetriesAnInterruptedRead) {
   EXPECT_EQ(result.status, read_status::line);
   EXPECT_EQ(result.size, 2U);
 }
-
-// Takes at most `most` bytes a call, and fails with error once `room` bytes
-// are taken.
-struct memory_sink {
-  std::size_t most = SIZE_MAX;
-  std::size_t room = SIZE_MAX;
-  int error = 0;
-  std::string taken{};
-
-  static ssize_t write(void* context, const unsigned char* data,
-                       std::size_t size) {
-    auto& self = *static_cast<memory_sink*>(context);
-    if (self.taken.size() >= self.room) {
-      if (self.error == 0) return 0;
-      errno = self.error;
-      return -1;
-    }
-    const std::size_t count =
-        std::min({size, self.most, self.room - self.taken.size()});
-    self.taken.append(reinterpret_cast<const char*>(data), count);
-    return static_cast<ssize_t>(count);
-  }
-
-  byte_sink sink() { return {write, this}; }
-};
 
 int write_line(memory_sink& out, const std::string& text) {
   return write_text_line(out.sink(),

@@ -1,0 +1,29 @@
+#ifndef UNSHIFT_FILTER_H
+#define UNSHIFT_FILTER_H
+
+#include <cstddef>
+
+#include "text_stream.h"
+
+enum class filter_outcome {
+  decoded,       // the decoded line was written
+  no_clue_word,  // no pass brings a clue word; nothing was written
+  no_input,      // the input ended before a line; nothing was written
+  too_long,      // the line is longer than the capacity; nothing was written
+  read_failed,   // error holds errno; nothing was written
+  write_failed,  // error holds errno; part of the line may have been written
+};
+
+struct filter_result {
+  filter_outcome outcome;
+  int error;
+  int passes;  // the passes made, for a decoded line
+};
+
+// The whole job: reads one line of text from in, shifts it pass by pass until
+// it holds a clue word, and writes it to out as text.  line is where the line
+// is kept, with room for capacity + 1 bytes.
+filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
+                         std::size_t capacity);
+
+#endif
