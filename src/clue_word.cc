@@ -55,7 +55,8 @@ constexpr std::int32_t block = 1024;
 // at most the terminating zero.
 UNSHIFT_INLINE_IN_CLONES bool clue_word_in_block(const unsigned char* text, std::int32_t from,
                                std::int32_t count, std::int32_t length) {
-  unsigned char flags[block];
+  // Zeroed, since memchr may look at the flags past count.
+  unsigned char flags[block] = {};
   unsigned char any = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     flags[i] = may_start_clue_word(text + from + i);

@@ -2,6 +2,7 @@
 // anything went to standard error, and the exit status.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,19 @@ struct outcome {
   std::string out;
   std::string err;
   int status;
+  long peak_kib;  // the child's peak resident memory
 };
+
+// UNSHIFT_TEST_WRAPPER, if set, is a command that every run goes through,
+// such as valgrind with its options.
+std::vector<std::string> wrapper() {
+  std::vector<std::string> words;
+  if (const char* command = std::getenv("UNSHIFT_TEST_WRAPPER")) {
+    std::istringstream split(command);
+    for (std::string word; split >> word;) words.push_back(word);
+  }
+  return words;
+}
 
 std::string contents(std::FILE* file) {
   std::string text;
@@ -55,8 +68,11 @@ outcome run(const invocation& how) {
   int feed[2] = {-1, -1};
   if (!how.pieces.empty() && pipe(feed) != 0) std::abort();
 
-  std::vector<char*> argv{const_cast<char*>(UNSHIFT_PATH)};
-  for (const std::string& a : how.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<std::string> words = wrapper();
+  words.emplace_back(UNSHIFT_PATH);
+  words.insert(words.end(), how.arguments.begin(), how.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   const pid_t child = fork();
@@ -75,7 +91,7 @@ outcome run(const invocation& how) {
     dup2(fileno(err), STDERR_FILENO);
     if (how.close_output) close(STDOUT_FILENO);
     signal(SIGPIPE, SIG_DFL);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   if (feed[0] >= 0) {
@@ -87,9 +103,11 @@ outcome run(const invocation& how) {
     close(feed[1]);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
   outcome result{contents(out), contents(err),
-                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                 usage.ru_maxrss};
   std::fclose(in);
   std::fclose(out);
   std::fclose(err);
@@ -206,6 +224,18 @@ TEST(Unshift, RefusesALongerLine) {
 TEST(Unshift, EndsOnAnEndlessInput) {
   expect_refusal(run({.input_path = "/dev/zero"}), 2,
                  "unshift: line longer than 1048576 bytes\n");
+}
+
+// Whatever the input, the program holds at most one line of 1 MiB.
+TEST(Unshift, KeepsMemoryBounded) {
+  if (!wrapper().empty()) GTEST_SKIP() << "the wrapper's memory would be measured";
+  const long short_line = run({.input = "uijt jt b uftu.\n"}).peak_kib;
+  const long longest_line = run({.input = long_line(max_line) + "\n"}).peak_kib;
+  const long endless = run({.input_path = "/dev/zero"}).peak_kib;
+  std::printf("peak resident memory: short line %ld KiB, 1 MiB line %ld KiB, /dev/zero %ld KiB\n",
+              short_line, longest_line, endless);
+  EXPECT_LE(longest_line, short_line + 3 * 1024);
+  EXPECT_LE(endless, short_line + 3 * 1024);
 }
 
 TEST(Unshift, ReportsAReadError) {
