@@ -107,7 +107,8 @@ void whole_decode(benchmark::State& state) {
     state.PauseTiming();
     text = read;
     state.ResumeTiming();
-    if (decode(text.data(), length_of(text)) != 0) state.SkipWithError("decoded");
+    if (decode(text.data(), length_of(text)) != 0)
+      state.SkipWithError("decoded");
   }
   state.counters["passes"] = pass_bound(read.data(), length_of(read));
   state.SetLabel(sample_names[state.range(0)]);
@@ -117,23 +118,35 @@ BENCHMARK(shift_pass<add_one>)->Arg(1);
 BENCHMARK(shift_pass<shift_line>)->Arg(0)->Arg(1);
 BENCHMARK(shift_pass<plain_shift_line>)->Arg(0)->Arg(1);
 BENCHMARK(detector_walk<contains_clue_word>)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
-BENCHMARK(detector_walk<plain_contains_clue_word>)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
-BENCHMARK(whole_decode<decode_line>)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(whole_decode<plain_decode_line>)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(detector_walk<plain_contains_clue_word>)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3);
+BENCHMARK(whole_decode<decode_line>)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_decode<plain_decode_line>)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time so that every benchmark can be set beside its plain
 // twin at the end.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   ratio_reporter()
-      : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+      : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular
+                                                   : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         seconds_[run.benchmark_name()] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            run.GetAdjustedRealTime() /
+            benchmark::GetTimeUnitMultiplier(run.time_unit);
         const auto passes = run.counters.find("passes");
         if (passes != run.counters.end())
           passes_[run.benchmark_name()] = passes->second;
@@ -144,7 +157,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     std::printf("\nplain time / fast time (how many times faster):\n");
     for (const auto& [name, fast] : seconds_) {
       const std::string::size_type cut = name.find('<');
-      if (cut == std::string::npos || name.compare(cut + 1, 6, "plain_") == 0) continue;
+      if (cut == std::string::npos || name.compare(cut + 1, 6, "plain_") == 0)
+        continue;
       std::string plain = name;
       plain.insert(cut + 1, "plain_");
       const auto twin = seconds_.find(plain);
@@ -153,7 +167,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     }
     const auto floor = seconds_.find("shift_pass<add_one>/1");
     if (floor == seconds_.end()) return;
-    std::printf("\ntime per pass / time of a pass that adds one to each byte:\n");
+    std::printf(
+        "\ntime per pass / time of a pass that adds one to each byte:\n");
     for (const auto& [name, passes] : passes_)
       std::printf("  %-40s %8.2f\n", name.c_str(),
                   seconds_.at(name) / passes / floor->second);

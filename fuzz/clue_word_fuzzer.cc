@@ -12,13 +12,15 @@
 #include "clue_word.h"
 #include "plain_decoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   if (size < sizeof(std::int32_t)) return 0;
   std::int32_t length;
   std::memcpy(&length, data, sizeof length);
   const std::uint8_t* text = data + sizeof length;
   const auto available = static_cast<std::int64_t>(size - sizeof length);
-  if (length > available) length = static_cast<std::int32_t>(length % (available + 1));
+  if (length > available)
+    length = static_cast<std::int32_t>(length % (available + 1));
 
   const std::size_t stored = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::vector<unsigned char> buffer(text, text + stored);

@@ -6,6 +6,7 @@
 // that many bytes (modulo 17).  The line may hold at most `capacity` bytes,
 // few enough that long lines come often.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,25 +56,28 @@ std::string as_written(const std::vector<unsigned char>& line) {
 }
 
 bool lower_and_separators(const std::string& text) {
-  for (const char c : text)
-    if (c != ' ' && c != '.' && (c < 'a' || c > 'z')) return false;
-  return true;
+  return std::ranges::all_of(text, [](char c) {
+    return c == ' ' || c == '.' || (c >= 'a' && c <= 'z');
+  });
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   if (size == 0) return 0;
   const std::size_t piece = data[0] % 17;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   memory_source in;
-  for (std::size_t at = 0; at < input.size(); at += piece == 0 ? input.size() : piece)
+  for (std::size_t at = 0; at < input.size();
+       at += piece == 0 ? input.size() : piece)
     in.pieces.push_back(input.substr(at, piece == 0 ? input.size() : piece));
   memory_sink out;
   // Exactly the room promised, so that the address sanitizer sees any overrun.
   std::vector<unsigned char> buffer(capacity + 1);
-  const filter_result result = run_filter(in.source(), out.sink(), buffer.data(), capacity);
+  const filter_result result =
+      run_filter(in.source(), out.sink(), buffer.data(), capacity);
 
   const text_line read = line_as_read(input);
   if (result.outcome == filter_outcome::no_input) {
@@ -90,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(result.outcome == filter_outcome::decoded ||
         result.outcome == filter_outcome::no_clue_word);
 
-  const auto length = static_cast<std::int32_t>(strnlen(read.bytes.c_str(), read.bytes.size()));
-  std::vector<unsigned char> line(read.bytes.begin(), read.bytes.begin() + length);
+  const auto length =
+      static_cast<std::int32_t>(strnlen(read.bytes.c_str(), read.bytes.size()));
+  std::vector<unsigned char> line(read.bytes.begin(),
+                                  read.bytes.begin() + length);
   line.push_back(0);
   if (result.outcome == filter_outcome::no_clue_word) {
     check(out.taken.empty());
@@ -108,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lower_and_separators(read.bytes)) check(result.passes <= 26);
   for (int pass = 1; pass <= result.passes; ++pass) {
     plain_shift_line(line.data(), length);
-    check(plain_contains_clue_word(line.data(), length) == (pass == result.passes ? 1 : 0));
+    check(plain_contains_clue_word(line.data(), length) ==
+          (pass == result.passes ? 1 : 0));
   }
   check(out.taken == as_written(line));
   return 0;

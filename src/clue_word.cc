@@ -1,5 +1,6 @@
 #include "clue_word.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vector_clones.h"
@@ -17,16 +18,14 @@ namespace {
 
 bool clue_word_at(const unsigned char* text, std::int32_t position,
                   std::int32_t length) {
-  for (const char* word : clue_words) {
+  // No clue word holds a zero byte and text[length] is zero, so a match lies
+  // wholly inside the line; checking that first keeps the comparison from
+  // reading past the terminating zero.
+  const auto room = static_cast<std::size_t>(length - position);
+  return std::ranges::any_of(clue_words, [&](const char* word) {
     const std::size_t size = std::strlen(word);
-    // No clue word holds a zero byte and text[length] is zero, so a match
-    // lies wholly inside the line; checking that first keeps the comparison
-    // from reading past the terminating zero.
-    if (size <= static_cast<std::size_t>(length - position) &&
-        std::memcmp(text + position, word, size) == 0)
-      return true;
-  }
-  return false;
+    return size <= room && std::memcmp(text + position, word, size) == 0;
+  });
 }
 
 bool word_start(const unsigned char* text, std::int32_t position) {
@@ -53,9 +52,12 @@ constexpr std::int32_t block = 1024;
 // vectorises it, and leaves a flag for each; only flagged positions get the
 // full test.  Reading text[position + 1] is safe below length, where it is
 // at most the terminating zero.
-UNSHIFT_INLINE_IN_CLONES bool clue_word_in_block(const unsigned char* text, std::int32_t from,
-                               std::int32_t count, std::int32_t length) {
-  // Zeroed, since memchr may look at the flags past count.
+UNSHIFT_INLINE_IN_CLONES bool clue_word_in_block(const unsigned char* text,
+                                                 std::int32_t from,
+                                                 std::int32_t count,
+                                                 std::int32_t length) {
+  // Zeroed: memchr reads whole vectors, past count, and a memory checker
+  // would take the uninitialised rest for a fault.
   unsigned char flags[block] = {};
   unsigned char any = 0;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -63,14 +65,13 @@ UNSHIFT_INLINE_IN_CLONES bool clue_word_in_block(const unsigned char* text, std:
     any |= flags[i];
   }
   if (any == 0) return false;
-  const unsigned char* const end = flags + count;
-  for (const auto* flag = flags;
-       (flag = static_cast<const unsigned char*>(
-            std::memchr(flag, 0xFF, static_cast<std::size_t>(end - flag)))) !=
-       nullptr;
-       ++flag) {
-    const auto position = static_cast<std::int32_t>(from + (flag - flags));
-    if (word_start(text, position) && clue_word_at(text, position, length))
+  for (std::int32_t i = 0; i < count; ++i) {
+    const void* flag =
+        std::memchr(flags + i, 0xFF, static_cast<std::size_t>(count - i));
+    if (flag == nullptr) return false;
+    i = static_cast<std::int32_t>(static_cast<const unsigned char*>(flag) -
+                                  flags);
+    if (word_start(text, from + i) && clue_word_at(text, from + i, length))
       return true;
   }
   return false;

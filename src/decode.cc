@@ -12,7 +12,9 @@ constexpr int letters = 26;
 
 // 0xFF for true, 0x00 for false: the form that vector compares produce, and
 // that combines with & and | without further instructions.
-constexpr unsigned char as_mask(bool b) { return static_cast<unsigned char>(-b); }
+constexpr unsigned char as_mask(bool b) {
+  return static_cast<unsigned char>(-b);
+}
 
 // The passes a byte needs before it is a lower-case letter or a separator.
 // Bytes below the space and above 'z' both climb to the space, through 0x00

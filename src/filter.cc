@@ -24,7 +24,8 @@ filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
       strnlen(reinterpret_cast<const char*>(line), read.size));
   const int passes = decode_line(line, length);
   if (passes == 0) return {filter_outcome::no_clue_word, 0, 0};
-  if (const int error = write_text_line(out, line, static_cast<std::size_t>(length)))
+  if (const int error =
+          write_text_line(out, line, static_cast<std::size_t>(length)))
     return {filter_outcome::write_failed, error, passes};
   return {filter_outcome::decoded, 0, passes};
 }

@@ -124,31 +124,37 @@ TEST_P(DecodeLine, StopsAtTheFirstPassWithAClueWord) {
 INSTANTIATE_TEST_SUITE_P(
     Decoded, DecodeLine,
     testing::Values(
-        decode_case{"sgd bzs", 1, "the cat"}, decode_case{"qeb zxq", 3, "the cat"},
+        decode_case{"sgd bzs", 1, "the cat"},
+        decode_case{"qeb zxq", 3, "the cat"},
         decode_case{"gur png", 13, "the cat"},
         decode_case{"uijt jt b uftu.", 25, "this is a test."},
         // The line as read is tested only after a full cycle.
         decode_case{"the cat", 26, "the cat"},
         // The earliest pass wins over a clue word already in the line.
         decode_case{"uif the.", 25, "the sgd."},
-        decode_case{"sgzs.", 1, "that."}, decode_case{"sgd dmc.", 1, "the end."},
+        decode_case{"sgzs.", 1, "that."},
+        decode_case{"sgd dmc.", 1, "the end."},
         // Bytes outside the lower-case letters climb at their own pace.
         decode_case{"Ygd bzs", 27, "the cat"},
-        decode_case{"THE CAT.", 32, "the cat."}, decode_case{"lzw{", 190, "the "},
-        decode_case{"gur!png", 13, "the.cat"},
+        decode_case{"THE CAT.", 32, "the cat."},
+        decode_case{"lzw{", 190, "the "}, decode_case{"gur!png", 13, "the.cat"},
         decode_case{"sgd\tbzs", 27, "the cat"},
         decode_case{"sgd bzs\t", 1, "the cat\n"},
         // A byte that a pass turns into zero stays inside the line.
-        decode_case{"\xff sgd.", 1, "\0 the."s}, decode_case{"sgd.\xff", 1, "the.\0"s},
+        decode_case{"\xff sgd.", 1, "\0 the."s},
+        decode_case{"sgd.\xff", 1, "the.\0"s},
         decode_case{"dmc.  sgd bzs", 1, "end.  the cat"},
         decode_case{"  sgd bzs", 1, "  the cat"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    NoClueWord, DecodeLine,
-    testing::Values(decode_case{"", 0, ""}, decode_case{"hello world", 0, ""},
-                    decode_case{"sgd", 0, ""}, decode_case{"Sgd bzs", 0, ""},
-                    decode_case{"The cat", 0, ""}, decode_case{"dmc. sgd bzs", 0, ""},
-                    decode_case{" sgd bzs", 0, ""}, decode_case{"\x7f\x7f\x7f", 0, ""}));
+INSTANTIATE_TEST_SUITE_P(NoClueWord, DecodeLine,
+                         testing::Values(decode_case{"", 0, ""},
+                                         decode_case{"hello world", 0, ""},
+                                         decode_case{"sgd", 0, ""},
+                                         decode_case{"Sgd bzs", 0, ""},
+                                         decode_case{"The cat", 0, ""},
+                                         decode_case{"dmc. sgd bzs", 0, ""},
+                                         decode_case{" sgd bzs", 0, ""},
+                                         decode_case{"\x7f\x7f\x7f", 0, ""}));
 
 }  // namespace
 
@@ -171,26 +177,39 @@ class random_lines {
   }
 
  private:
-  int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+  int pick(int n) {
+    return static_cast<int>(random_() % static_cast<unsigned>(n));
+  }
 
   std::size_t size() {
     switch (pick(10)) {
-      case 0: return 4096 + pick(8192);
+      case 0:
+        return 4096 + pick(8192);
       case 1:
-      case 2: return pick(2100);
-      default: return pick(90);
+      case 2:
+        return pick(2100);
+      default:
+        return pick(90);
     }
   }
 
   unsigned char byte(int kind) {
-    static const std::string_view lower_and_separators = "abcdefghijklmnopqrstuvwxyz  .";
+    static const std::string_view lower_and_separators =
+        "abcdefghijklmnopqrstuvwxyz  .";
     switch (kind) {
-      case 0: return static_cast<unsigned char>(lower_and_separators[pick(29)]);
-      case 1: return static_cast<unsigned char>(pick(256));
-      case 2: return pick(8) == 0 ? static_cast<unsigned char>(pick(256))
-                                  : static_cast<unsigned char>('a' + pick(26));
-      case 3: return static_cast<unsigned char>(" .\xff\x7b\x1f\x2d" "th"[pick(8)]);
-      default: return static_cast<unsigned char>('a' + pick(26));
+      case 0:
+        return static_cast<unsigned char>(lower_and_separators[pick(29)]);
+      case 1:
+        return static_cast<unsigned char>(pick(256));
+      case 2:
+        return pick(8) == 0 ? static_cast<unsigned char>(pick(256))
+                            : static_cast<unsigned char>('a' + pick(26));
+      case 3:
+        return static_cast<unsigned char>(
+            " .\xff\x7b\x1f\x2d"
+            "th"[pick(8)]);
+      default:
+        return static_cast<unsigned char>('a' + pick(26));
     }
   }
 
@@ -198,18 +217,23 @@ class random_lines {
   // given pass brings them round; sometimes behind a '{', which turns into
   // the separator only in pass 165.
   void plant(std::string& text) {
-    static const char* const words[] = {"the ", "this ", "that ", "the.", "this.", "that."};
+    static const char* const words[] = {"the ", "this ", "that ",
+                                        "the.", "this.", "that."};
     std::string word = words[pick(6)];
     const bool late = pick(4) == 0;
     const int pass = late ? 165 + pick(26) : 1 + pick(40);
     for (char& c : word)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>('a' + (c - 'a' + 26 * 8 - pass) % 26);
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>('a' + (c - 'a' + 26 * 8 - pass) % 26);
     if (late) word.back() = '{';
-    const std::string before(static_cast<std::size_t>(pick(4)), pick(2) == 0 ? ' ' : '.');
+    const std::string before(static_cast<std::size_t>(pick(4)),
+                             pick(2) == 0 ? ' ' : '.');
     const std::string planted = before + word;
-    std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(text.size())));
+    std::size_t at =
+        static_cast<std::size_t>(pick(static_cast<int>(text.size())));
     // Around the boundaries of the decoder's chunks and blocks.
-    if (text.size() > 4200 && pick(2) == 0) at = 4096 - 8 + static_cast<std::size_t>(pick(16));
+    if (text.size() > 4200 && pick(2) == 0)
+      at = 4096 - 8 + static_cast<std::size_t>(pick(16));
     text.replace(at, std::min(planted.size(), text.size() - at), planted);
   }
 
@@ -224,7 +248,8 @@ TEST(DecodeLine, FindsAClueWordWhereverItStands) {
       std::string text(12000, 'b');
       text.replace(at, word.size(), word);
       bytes line = line_of(text);
-      ASSERT_EQ(decode_line(line.data(), length_of(line)), 1) << word << " at " << at;
+      ASSERT_EQ(decode_line(line.data(), length_of(line)), 1)
+          << word << " at " << at;
     }
   }
 }

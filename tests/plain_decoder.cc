@@ -4,7 +4,8 @@
 
 namespace {
 
-const char* const words[] = {"this ", "that ", "the ", "this.", "that.", "the."};
+const char* const words[] = {"this ", "that ", "the ",
+                             "this.", "that.", "the."};
 
 bool separator(unsigned char byte) { return byte == ' ' || byte == '.'; }
 

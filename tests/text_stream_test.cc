@@ -34,33 +34,44 @@ TEST_P(ReadTextLine, FiltersTheLine) {
       read_text_line(input.source(), buffer, small_capacity);
   ASSERT_EQ(result.status, c.status);
   if (c.status == read_status::line) {
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), result.size), c.line);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), result.size),
+              c.line);
     EXPECT_EQ(buffer[result.size], 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TextRules, ReadTextLine,
-    testing::Values(
-        read_case{{"ab\n"}, read_status::line, "ab"},
-        read_case{{"ab"}, read_status::line, "ab"},
-        read_case{{"ab\ncd\n"}, read_status::line, "ab"},
-        read_case{{"a\rb\r\n"}, read_status::line, "ab"},
-        read_case{{"ab\x1a" "c\n"}, read_status::line, "ab"},
-        read_case{{"ab\x1a", "cd\n"}, read_status::line, "ab"},
-        read_case{{"\0\x80\xff\x1b\t\n"s}, read_status::line, "\0\x80\xff\x1b\t"s},
-        read_case{{"\n"}, read_status::line, ""},
-        read_case{{"\r\n"}, read_status::line, ""},
-        read_case{{}, read_status::no_input, ""},
-        read_case{{"\r\r\r"}, read_status::no_input, ""},
-        read_case{{"\x1a" "ab\n"}, read_status::no_input, ""},
-        read_case{{"\r\x1a\n"}, read_status::no_input, ""}));
+    testing::Values(read_case{{"ab\n"}, read_status::line, "ab"},
+                    read_case{{"ab"}, read_status::line, "ab"},
+                    read_case{{"ab\ncd\n"}, read_status::line, "ab"},
+                    read_case{{"a\rb\r\n"}, read_status::line, "ab"},
+                    read_case{{"ab\x1a"
+                               "c\n"},
+                              read_status::line,
+                              "ab"},
+                    read_case{{"ab\x1a", "cd\n"}, read_status::line, "ab"},
+                    read_case{{"\0\x80\xff\x1b\t\n"s},
+                              read_status::line,
+                              "\0\x80\xff\x1b\t"s},
+                    read_case{{"\n"}, read_status::line, ""},
+                    read_case{{"\r\n"}, read_status::line, ""},
+                    read_case{{}, read_status::no_input, ""},
+                    read_case{{"\r\r\r"}, read_status::no_input, ""},
+                    read_case{{"\x1a"
+                               "ab\n"},
+                              read_status::no_input,
+                              ""},
+                    read_case{{"\r\x1a\n"}, read_status::no_input, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     ShortReads, ReadTextLine,
-    testing::Values(
-        read_case{{"u", "i", "j", "t", " ", "j", "\r", "\n"}, read_status::line, "uijt j"},
-        read_case{{"uijt", " jt\r", "\r\r", "b\n"}, read_status::line, "uijt jtb"}));
+    testing::Values(read_case{{"u", "i", "j", "t", " ", "j", "\r", "\n"},
+                              read_status::line,
+                              "uijt j"},
+                    read_case{{"uijt", " jt\r", "\r\r", "b\n"},
+                              read_status::line,
+                              "uijt jtb"}));
 
 // The capacity counts stored bytes: carriage returns and the line feed are
 // not part of it.
@@ -71,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{{"abcdefgh"}, read_status::line, "abcdefgh"},
         read_case{{"abcdefgh\r\n"}, read_status::line, "abcdefgh"},
         read_case{{"a\rb\rc\rd\refgh\n"}, read_status::line, "abcdefgh"},
-        read_case{{"abcdefgh\x1a" "ijk"}, read_status::line, "abcdefgh"},
+        read_case{{"abcdefgh\x1a"
+                   "ijk"},
+                  read_status::line,
+                  "abcdefgh"},
         read_case{{"abcdefghi\n"}, read_status::too_long, ""},
         read_case{{"abcdefghi"}, read_status::too_long, ""},
         read_case{{"abcd", "efgh", "i"}, read_status::too_long, ""}));
@@ -142,7 +156,8 @@ TEST(WriteTextLine, WritesLongLinesWhole) {
   std::string text;
   for (int i = 0; i < 300000; ++i) text += i % 3 == 0 ? '\n' : 'a';
   const std::string all_feeds(100000, '\n');
-  for (const std::string* t : std::vector<const std::string*>{&text, &all_feeds}) {
+  for (const std::string* t :
+       std::vector<const std::string*>{&text, &all_feeds}) {
     memory_sink out;
     EXPECT_EQ(write_line(out, *t), 0);
     EXPECT_EQ(out.taken, expand_line_feeds(*t));

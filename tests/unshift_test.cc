@@ -2,11 +2,10 @@
 // anything went to standard error, and the exit status.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -21,11 +20,11 @@ namespace {
 using namespace std::string_literals;
 
 struct invocation {
-  std::string input{};                   // standard input, from a file
-  std::vector<std::string> pieces{};     // or through a pipe, with pauses
-  const char* input_path = nullptr;      // or this file
-  const char* output_path = nullptr;     // standard output to this file
-  bool close_output = false;             // or closed
+  std::string input{};                // standard input, from a file
+  std::vector<std::string> pieces{};  // or through a pipe, with pauses
+  const char* input_path = nullptr;   // or this file
+  const char* output_path = nullptr;  // standard output to this file
+  bool close_output = false;          // or closed
   std::vector<std::string> arguments{};
 };
 
@@ -72,6 +71,7 @@ outcome run(const invocation& how) {
   words.emplace_back(UNSHIFT_PATH);
   words.insert(words.end(), how.arguments.begin(), how.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
@@ -105,9 +105,10 @@ outcome run(const invocation& how) {
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  outcome result{contents(out), contents(err),
-                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                 usage.ru_maxrss};
+  outcome result{
+      contents(out), contents(err),
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+      usage.ru_maxrss};
   std::fclose(in);
   std::fclose(out);
   std::fclose(err);
@@ -115,7 +116,8 @@ outcome run(const invocation& how) {
 }
 
 // A refusal writes one line to standard error, and nothing to standard output.
-void expect_refusal(const outcome& result, int status, const std::string& message) {
+void expect_refusal(const outcome& result, int status,
+                    const std::string& message) {
   EXPECT_EQ(result.status, status);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind(message, 0), 0U) << result.err;
@@ -142,17 +144,17 @@ TEST_P(Decodes, WritesTheLineAndSucceeds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Decodes,
-    testing::Values(
-        decode_case{"uijt jt b uftu.\n", "this is a test.\r\n"},
-        decode_case{"the cat\n", "the cat\r\n"},
-        decode_case{"uif the.\n", "the sgd.\r\n"},
-        decode_case{"THE CAT.\n", "the cat.\r\n"},
-        decode_case{"lzw{\n", "the \r\n"},
-        decode_case{"gur!png\n", "the.cat\r\n"},
-        decode_case{"dmc.  sgd bzs\n", "end.  the cat\r\n"},
-        decode_case{"sgd\tbzs\n", "the cat\r\n"},
-        decode_case{"sgd bzs\nuijt jt\n", "the cat\r\n"},
-        decode_case{std::string(79, 'b') + " sgd.\n", std::string(79, 'c') + " the.\r\n"}));
+    testing::Values(decode_case{"uijt jt b uftu.\n", "this is a test.\r\n"},
+                    decode_case{"the cat\n", "the cat\r\n"},
+                    decode_case{"uif the.\n", "the sgd.\r\n"},
+                    decode_case{"THE CAT.\n", "the cat.\r\n"},
+                    decode_case{"lzw{\n", "the \r\n"},
+                    decode_case{"gur!png\n", "the.cat\r\n"},
+                    decode_case{"dmc.  sgd bzs\n", "end.  the cat\r\n"},
+                    decode_case{"sgd\tbzs\n", "the cat\r\n"},
+                    decode_case{"sgd bzs\nuijt jt\n", "the cat\r\n"},
+                    decode_case{std::string(79, 'b') + " sgd.\n",
+                                std::string(79, 'c') + " the.\r\n"}));
 
 // Zero bytes and the bytes that a pass turns into zero.
 INSTANTIATE_TEST_SUITE_P(
@@ -166,34 +168,41 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(decode_case{"sgd bzs", "the cat\r\n"},
                     decode_case{"sgd bzs\r\n", "the cat\r\n"},
                     decode_case{"\rsgd\r bzs\r\r\n", "the cat\r\n"},
-                    decode_case{"sgd \x1a" "bzs\n", "the \r\n"},
+                    decode_case{"sgd \x1a"
+                                "bzs\n",
+                                "the \r\n"},
                     decode_case{"sgd bzs\t\n", "the cat\r\n\r\n"},
                     decode_case{"sgd bzs \x0c\n", "the cat \r\r\n"},
                     decode_case{"sgd \x19\n", "the \x1a\r\n"},
                     decode_case{"sgd \x80\xfe\n", "the \x81\xff\r\n"}));
 
 TEST(Unshift, IgnoresArguments) {
-  const outcome result = run({.input = "sgd bzs\n", .arguments = {"--help", "-x", "file"}});
+  const outcome result =
+      run({.input = "sgd bzs\n", .arguments = {"--help", "-x", "file"}});
   EXPECT_EQ(result.out, "the cat\r\n");
   EXPECT_EQ(result.status, 0);
 }
 
 TEST(Unshift, ReadsALineThatComesInPieces) {
-  const outcome result = run({.pieces = {"uijt j", "t b", " uf", "tu.\r", "\n"}});
+  const outcome result =
+      run({.pieces = {"uijt j", "t b", " uf", "tu.\r", "\n"}});
   EXPECT_EQ(result.out, "this is a test.\r\n");
   EXPECT_EQ(result.status, 0);
 }
 
 TEST(Unshift, RefusesALineWithoutAnAnswer) {
-  for (const char* input : {"hello world\n", "\n", "sgd\n", "Sgd bzs\n", "dmc. sgd bzs\n",
-                            " sgd bzs\n", "\r\n"}) {
+  for (const char* input : {"hello world\n", "\n", "sgd\n", "Sgd bzs\n",
+                            "dmc. sgd bzs\n", " sgd bzs\n", "\r\n"}) {
     SCOPED_TRACE(input);
-    expect_refusal(run({.input = input}), 1, "unshift: no clue word at any shift\n");
+    expect_refusal(run({.input = input}), 1,
+                   "unshift: no clue word at any shift\n");
   }
 }
 
 TEST(Unshift, RefusesTheEndOfInputBeforeALine) {
-  for (const char* input : {"", "\r\r\r", "\x1a" "sgd bzs\n"}) {
+  for (const char* input : {"", "\r\r\r",
+                            "\x1a"
+                            "sgd bzs\n"}) {
     SCOPED_TRACE(input);
     expect_refusal(run({.input = input}), 1, "unshift: no input\n");
   }
@@ -202,22 +211,28 @@ TEST(Unshift, RefusesTheEndOfInputBeforeALine) {
 constexpr std::size_t max_line = 1 << 20;
 
 // "sgd " followed by as many 'b' as make up size bytes.
-std::string long_line(std::size_t size) { return "sgd " + std::string(size - 4, 'b'); }
+std::string long_line(std::size_t size) {
+  return "sgd " + std::string(size - 4, 'b');
+}
 
 TEST(Unshift, DecodesTheLongestLine) {
   const std::string expected = "the " + std::string(max_line - 4, 'c') + "\r\n";
   for (const std::string& input :
-       {long_line(max_line) + "\n", long_line(max_line), "\r\r" + long_line(max_line) + "\r\n"}) {
+       {long_line(max_line) + "\n", long_line(max_line),
+        "\r\r" + long_line(max_line) + "\r\n"}) {
     const outcome result = run({.input = input});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.out == expected) << "output of " << result.out.size() << " bytes";
+    EXPECT_TRUE(result.out == expected)
+        << "output of " << result.out.size() << " bytes";
   }
 }
 
 TEST(Unshift, RefusesALongerLine) {
-  for (const std::string& input : {long_line(max_line + 1) + "\n", long_line(max_line + 1),
-                                   long_line(3 * max_line)}) {
-    expect_refusal(run({.input = input}), 2, "unshift: line longer than 1048576 bytes\n");
+  for (const std::string& input :
+       {long_line(max_line + 1) + "\n", long_line(max_line + 1),
+        long_line(3 * max_line)}) {
+    expect_refusal(run({.input = input}), 2,
+                   "unshift: line longer than 1048576 bytes\n");
   }
 }
 
@@ -228,14 +243,18 @@ TEST(Unshift, EndsOnAnEndlessInput) {
 
 // Whatever the input, the program holds at most one line of 1 MiB.
 TEST(Unshift, KeepsMemoryBounded) {
-  if (!wrapper().empty()) GTEST_SKIP() << "the wrapper's memory would be measured";
+  if (!wrapper().empty())
+    GTEST_SKIP() << "the wrapper's memory would be measured";
+  constexpr long bound_kib = 3072;
   const long short_line = run({.input = "uijt jt b uftu.\n"}).peak_kib;
   const long longest_line = run({.input = long_line(max_line) + "\n"}).peak_kib;
   const long endless = run({.input_path = "/dev/zero"}).peak_kib;
-  std::printf("peak resident memory: short line %ld KiB, 1 MiB line %ld KiB, /dev/zero %ld KiB\n",
-              short_line, longest_line, endless);
-  EXPECT_LE(longest_line, short_line + 3 * 1024);
-  EXPECT_LE(endless, short_line + 3 * 1024);
+  std::printf(
+      "peak resident memory: short line %ld KiB, 1 MiB line %ld KiB, /dev/zero "
+      "%ld KiB\n",
+      short_line, longest_line, endless);
+  EXPECT_LE(longest_line, short_line + bound_kib);
+  EXPECT_LE(endless, short_line + bound_kib);
 }
 
 TEST(Unshift, ReportsAReadError) {
