@@ -1,12 +1,17 @@
 // Runs the whole filter, from raw input bytes to output bytes and outcome,
 // on whatever the fuzzer makes, and checks what must hold for any input
-// against the plain rendering of the passes.
+// against the text-stream rules and the plain rendering of the passes.
 //
-// The first input byte says how the rest arrives: whole, or in pieces of
-// that many bytes (modulo 17).  The line may hold at most `capacity` bytes,
-// few enough that long lines come often.
+// The first two input bytes say how the streams behave; the rest is the
+// input.  First byte: the input arrives in pieces of its low four bits in
+// bytes (0: whole), and with the high bit set a read fails once it is all
+// read.  Second byte: its low three bits, if not 0, are the most bytes a
+// write takes; with the high bit set writing fails once four times bits 3 to
+// 6 bytes are written.  The line may hold at most `capacity` bytes, few
+// enough that long lines come often.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,24 +30,25 @@ void check(bool holds) {
   if (!holds) std::abort();
 }
 
-struct text_line {
-  std::string bytes;
-  bool ended_by_line_feed = false;
+// What the text-stream rules make of the input.
+struct reading {
+  filter_outcome outcome;  // decoded stands for "a line"
+  std::string line;
 };
 
-// The line as the text-stream rules read it.
-text_line line_as_read(const std::string& input) {
-  text_line line;
+reading read_as_text(const std::string& input, bool read_fails) {
+  std::string line;
   for (const char c : input) {
     if (c == '\r') continue;
+    if (c == '\n') return {filter_outcome::decoded, line};
     if (c == '\x1a') break;
-    if (c == '\n') {
-      line.ended_by_line_feed = true;
-      break;
-    }
-    line.bytes += c;
+    line += c;
+    if (line.size() > capacity) return {filter_outcome::too_long, ""};
   }
-  return line;
+  const bool ctrl_z = input.find('\x1a') != std::string::npos;
+  if (!ctrl_z && read_fails) return {filter_outcome::read_failed, ""};
+  if (line.empty()) return {filter_outcome::no_input, ""};
+  return {filter_outcome::decoded, line};
 }
 
 std::string as_written(const std::vector<unsigned char>& line) {
@@ -65,39 +71,38 @@ bool lower_and_separators(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t piece = data[0] % 17;
-  const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 2) return 0;
+  const std::size_t piece = data[0] & 0x0F;
+  const bool read_fails = (data[0] & 0x80) != 0;
+  const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   memory_source in;
-  for (std::size_t at = 0; at < input.size();
-       at += piece == 0 ? input.size() : piece)
-    in.pieces.push_back(input.substr(at, piece == 0 ? input.size() : piece));
+  const std::size_t step = piece == 0 ? input.size() : piece;
+  for (std::size_t at = 0; at < input.size(); at += step)
+    in.pieces.push_back(input.substr(at, step));
+  if (read_fails) in.error = EIO;
   memory_sink out;
+  if ((data[1] & 0x07) != 0) out.most = data[1] & 0x07;
+  if ((data[1] & 0x80) != 0) {
+    out.room = 4 * ((data[1] >> 3) & 0x0F);
+    out.error = ENOSPC;
+  }
   // Exactly the room promised, so that the address sanitizer sees any overrun.
   std::vector<unsigned char> buffer(capacity + 1);
   const filter_result result =
       run_filter(in.source(), out.sink(), buffer.data(), capacity);
 
-  const text_line read = line_as_read(input);
-  if (result.outcome == filter_outcome::no_input) {
-    check(read.bytes.empty() && !read.ended_by_line_feed);
+  const reading read = read_as_text(input, read_fails);
+  if (read.outcome != filter_outcome::decoded) {
+    check(result.outcome == read.outcome);
     check(out.taken.empty());
     return 0;
   }
-  if (result.outcome == filter_outcome::too_long) {
-    check(read.bytes.size() > capacity);
-    check(out.taken.empty());
-    return 0;
-  }
-  check(read.bytes.size() <= capacity);
-  check(result.outcome == filter_outcome::decoded ||
-        result.outcome == filter_outcome::no_clue_word);
 
   const auto length =
-      static_cast<std::int32_t>(strnlen(read.bytes.c_str(), read.bytes.size()));
-  std::vector<unsigned char> line(read.bytes.begin(),
-                                  read.bytes.begin() + length);
+      static_cast<std::int32_t>(strnlen(read.line.c_str(), read.line.size()));
+  std::vector<unsigned char> line(read.line.begin(),
+                                  read.line.begin() + length);
   line.push_back(0);
   if (result.outcome == filter_outcome::no_clue_word) {
     check(out.taken.empty());
@@ -108,15 +113,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
 
-  // Decoded: the line after some pass, the first to bring a clue word over
-  // the whole length, is written up to its first zero byte.
+  // The line after some pass, the first to bring a clue word over the whole
+  // length, is written up to its first zero byte, or as much of it as the
+  // output takes before it fails.
   check(result.passes >= 1 && result.passes <= 190);
-  if (lower_and_separators(read.bytes)) check(result.passes <= 26);
+  if (lower_and_separators(read.line)) check(result.passes <= 26);
   for (int pass = 1; pass <= result.passes; ++pass) {
     plain_shift_line(line.data(), length);
     check(plain_contains_clue_word(line.data(), length) ==
           (pass == result.passes ? 1 : 0));
   }
-  check(out.taken == as_written(line));
+  const std::string written = as_written(line);
+  if (written.size() > out.room) {
+    check(result.outcome == filter_outcome::write_failed);
+    check(result.error == ENOSPC);
+    check(out.taken == written.substr(0, out.room));
+  } else {
+    check(result.outcome == filter_outcome::decoded);
+    check(out.taken == written);
+  }
   return 0;
 }
