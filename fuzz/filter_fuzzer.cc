@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   memory_sink out;
   if ((data[1] & 0x07) != 0) out.most = data[1] & 0x07;
   if ((data[1] & 0x80) != 0) {
-    out.room = 4 * ((data[1] >> 3) & 0x0F);
+    out.room = std::size_t{4} * ((data[1] >> 3) & 0x0F);
     out.error = ENOSPC;
   }
   // Exactly the room promised, so that the address sanitizer sees any overrun.
