@@ -87,8 +87,8 @@ bool shift_and_test(unsigned char* line, std::int32_t length) {
   bool found = false;
   bool separator_before = false;
   std::int32_t tested = 0;
-  for (std::int32_t from = 0; from < length; from += chunk) {
-    const std::int32_t to = length - from > chunk ? from + chunk : length;
+  for (std::int32_t from = 0, to = 0; from < length; from = to) {
+    to = length - from > chunk ? from + chunk : length;
     shift_line(line + from, to - from);
     const bool separator_here = holds_separator(line + from, to - from);
     const std::int32_t done = to == length ? length : to - longest_clue_word;
