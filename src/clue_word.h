@@ -15,10 +15,12 @@ inline constexpr const char* clue_words[] = {"this ", "that ", "the ",
 
 // Answers 1 if a clue word stands at a word start of text[0, length), else 0.
 //
-// Word starts are position 0 and the position after each separator at which
-// the walk's forward search stops; the byte at a word start is never itself
-// taken as a separator, so after a run of separators the next word is tested
-// only when the run's length is odd (at the start of the line: even).
+// Position 0 is a word start.  After a word, a run of separators makes the
+// next position a word start when the run's length is odd and passes over it
+// when it is even; at the start of the line it is the other way round.  That
+// is what a walk gives that goes from each word start to the next separator
+// and starts again just past it, the byte at a word start never being taken
+// for a separator.
 //
 // text[length] must be zero; bytes before it may be zero too and are then
 // ordinary non-separators.  A length of 0 or less answers 0.
