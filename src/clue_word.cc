@@ -52,10 +52,10 @@ constexpr std::int32_t block = 1024;
 // vectorises it, and leaves a flag for each; only flagged positions get the
 // full test.  Reading text[position + 1] is safe below length, where it is
 // at most the terminating zero.
-UNSHIFT_INLINE_IN_CLONES bool clue_word_in_block(const unsigned char* text,
-                                                 std::int32_t from,
-                                                 std::int32_t count,
-                                                 std::int32_t length) {
+UNSHIFT_INLINE_LOOP bool clue_word_in_block(const unsigned char* text,
+                                            std::int32_t from,
+                                            std::int32_t count,
+                                            std::int32_t length) {
   // Zeroed: memchr reads whole vectors, past count, and a memory checker
   // would take the uninitialised rest for a fault.
   unsigned char flags[block] = {};

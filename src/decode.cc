@@ -19,9 +19,8 @@ constexpr unsigned char as_mask(bool b) {
 // The passes a byte needs before it is a lower-case letter or a separator.
 // Bytes below the space and above 'z' both climb to the space, through 0x00
 // for the latter, which 8-bit arithmetic gets right for both.  Written with
-// masks (0x00 or 0xFF) so that the compiler can vectorise it; inline, since
-// at -O2 a call from each loop of pass_bound would keep both scalar.
-inline unsigned char passes_to_settle(unsigned char byte) {
+// masks (0x00 or 0xFF) so that the compiler can vectorise it.
+UNSHIFT_INLINE_LOOP unsigned char passes_to_settle(unsigned char byte) {
   const auto in = [byte](unsigned char first, unsigned char last) {
     return static_cast<unsigned char>(byte - first) <=
            static_cast<unsigned char>(last - first);
@@ -39,7 +38,7 @@ inline unsigned char passes_to_settle(unsigned char byte) {
 // Written as a sum of masks rather than with choices, so that the compiler
 // turns it into a few vector instructions: one is added to every byte, taken
 // back from separators (0xFF), and 26 more taken from 'z' (0xE6).
-inline unsigned char shifted(unsigned char byte) {
+UNSHIFT_INLINE_LOOP unsigned char shifted(unsigned char byte) {
   const unsigned char separator = as_mask(is_separator(byte));
   const unsigned char last_letter = as_mask(byte == 'z');
   return static_cast<unsigned char>(byte + 1 + separator +

@@ -5,18 +5,23 @@
 // them.  On x86-64 they are compiled once for each of three vector widths and
 // the loader picks the widest the processor has; elsewhere, or with
 // UNSHIFT_BASELINE_ONLY defined, once for the baseline.
-// A helper that holds such a loop must be inlined into each clone, or it is
-// compiled once, for the baseline: UNSHIFT_INLINE_IN_CLONES sees to that.
 // Clang wants the clones named on every declaration, the header's too, and is
 // left with the baseline.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && \
     !defined(__clang__) && !defined(UNSHIFT_BASELINE_ONLY)
 #define UNSHIFT_VECTOR_CLONES \
   __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#define UNSHIFT_INLINE_IN_CLONES inline __attribute__((always_inline))
 #else
 #define UNSHIFT_VECTOR_CLONES
-#define UNSHIFT_INLINE_IN_CLONES inline
+#endif
+
+// A helper that holds such a loop must be inlined into its caller, where the
+// clone's vector width and the loop's trip count are known; left to itself
+// the compiler may call it instead and keep the loop scalar.
+#if defined(__GNUC__)
+#define UNSHIFT_INLINE_LOOP inline __attribute__((always_inline))
+#else
+#define UNSHIFT_INLINE_LOOP inline
 #endif
 
 #endif
