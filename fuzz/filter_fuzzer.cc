@@ -38,14 +38,16 @@ struct reading {
 
 reading read_as_text(const std::string& input, bool read_fails) {
   std::string line;
+  bool ctrl_z = false;
   for (const char c : input) {
     if (c == '\r') continue;
     if (c == '\n') return {filter_outcome::decoded, line};
-    if (c == '\x1a') break;
+    ctrl_z = c == '\x1a';
+    if (ctrl_z) break;
     line += c;
     if (line.size() > capacity) return {filter_outcome::too_long, ""};
   }
-  const bool ctrl_z = input.find('\x1a') != std::string::npos;
+  // Input that runs out without a Ctrl-Z is read on into the failure.
   if (!ctrl_z && read_fails) return {filter_outcome::read_failed, ""};
   if (line.empty()) return {filter_outcome::no_input, ""};
   return {filter_outcome::decoded, line};

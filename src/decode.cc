@@ -10,6 +10,10 @@ namespace {
 
 constexpr int letters = 26;
 
+// The loops over the line go in blocks of this many bytes, a fixed trip count
+// that the compiler vectorises at -O2 as well as at -O3.
+constexpr std::int32_t block = 64;
+
 // 0xFF for true, 0x00 for false: the form that vector compares produce, and
 // that combines with & and | without further instructions.
 constexpr unsigned char as_mask(bool b) {
@@ -49,9 +53,7 @@ UNSHIFT_INLINE_LOOP unsigned char shifted(unsigned char byte) {
 
 UNSHIFT_VECTOR_CLONES
 void shift_line(unsigned char* line, std::int32_t length) {
-  // Blocks of fixed size get vectorised at -O2 as well as at -O3.  The last,
-  // partial block is shifted in a copy rather than byte by byte.
-  constexpr std::int32_t block = 64;
+  // The last, partial block is shifted in a copy rather than byte by byte.
   const auto shift_block = [](unsigned char* bytes) {
     for (std::int32_t i = 0; i < block; ++i) bytes[i] = shifted(bytes[i]);
   };
@@ -105,7 +107,6 @@ UNSHIFT_VECTOR_CLONES
 int pass_bound(const unsigned char* line, std::int32_t length) {
   // Each lane keeps the most of its column, so that the maxima are taken
   // across lanes only once, at the end.
-  constexpr std::int32_t block = 64;
   unsigned char most[block] = {};
   const auto note = [&most](const unsigned char* bytes, std::int32_t size) {
     for (std::int32_t i = 0; i < size; ++i)
