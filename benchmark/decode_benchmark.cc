@@ -1,6 +1,9 @@
-// Times the shift pass, the detector walk and the whole decode beside a plain
-// byte-at-a-time rendering of the same work, and prints how many times faster
-// each is than its plain twin.
+// Times decode_line on 1 MiB lines beside a pass that only adds one to every
+// byte, the least that any pass over the line must do, and beside the passes
+// made one by one; prints the ratios at the end.
+//
+// With --samples=FOLDER it writes the lines there instead, one file each with
+// a line feed after it, for benchmark/process.py.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,10 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "clue_word.h"
+#include "byte_vector.h"
 #include "decode.h"
 #include "plain_decoder.h"
-#include "vector_clones.h"
 
 namespace {
 
@@ -24,116 +26,125 @@ constexpr std::size_t mebibyte = 1 << 20;
 using line = std::vector<unsigned char>;
 
 // Words of `least` to `least` + 5 letters from `alphabet`, a space after
-// each, cut to size bytes and followed by the terminating zero.
-line words(std::size_t size, int least, std::string_view alphabet,
-           unsigned seed) {
+// each, cut to a mebibyte.
+line words(int least, std::string_view alphabet, unsigned seed) {
   std::mt19937 random(seed);
   line text;
-  while (text.size() < size) {
+  while (text.size() < mebibyte) {
     const int letters = least + static_cast<int>(random() % 6);
     for (int i = 0; i < letters; ++i)
       text.push_back(alphabet[random() % alphabet.size()]);
     text.push_back(' ');
   }
-  text.resize(size);
-  text.push_back(0);
+  text.resize(mebibyte);
   return text;
 }
 
-// A '{' and lower-case consonants: no separator until the '{' becomes a space
-// in pass 165, and never a clue word, so decoding makes all 190 passes.
-line brace_and_consonants(std::size_t size) {
-  static const char consonants[] = "bcdfghjklmnpqrstvwxz";
+// `start` and then lower-case consonants: no separator until the '{' becomes
+// a space in pass 165.
+line consonants_after(std::string_view start) {
+  static constexpr std::string_view consonants = "bcdfghjklmnpqrstvwxz";
   std::mt19937 random(7);
-  line text{'{'};
-  while (text.size() < size) text.push_back(consonants[random() % 20]);
-  text.push_back(0);
+  line text(start.begin(), start.end());
+  while (text.size() < mebibyte)
+    text.push_back(consonants[random() % consonants.size()]);
   return text;
+}
+
+// Common English words in sentences, every letter moved on by one, so that
+// the 25th pass brings them back.
+line shifted_english() {
+  static constexpr std::string_view common[] = {
+      "the", "of",    "and",   "to",    "in",    "is",   "that", "it",
+      "was", "for",   "on",    "are",   "with",  "as",   "this", "be",
+      "at",  "have",  "from",  "or",    "by",    "one",  "had",  "not",
+      "but", "what",  "all",   "were",  "when",  "we",   "there", "can",
+      "an",  "your",  "which", "their", "said",  "each", "she",  "do",
+      "how", "will",  "other", "about", "many",  "then", "them", "these",
+      "so",  "some",  "her",   "would", "make",  "like", "him",  "into",
+      "time", "has",  "look",  "two",   "more",  "write", "go",  "see",
+      "number", "no", "way",   "could", "people", "my",  "than", "first",
+      "water", "been", "call", "who",   "oil",   "its",  "now",  "find"};
+  std::mt19937 random(11);
+  line text;
+  while (text.size() < mebibyte) {
+    const int sentence = 4 + static_cast<int>(random() % 12);
+    for (int i = 0; i < sentence; ++i) {
+      for (const char c : common[random() % std::size(common)])
+        text.push_back(static_cast<unsigned char>(c == 'z' ? 'a' : c + 1));
+      text.push_back(i + 1 < sentence ? ' ' : '.');
+    }
+    text.push_back(' ');
+  }
+  text.resize(mebibyte);
+  return text;
+}
+
+struct sample {
+  const char* name;
+  line text;  // with the terminating zero
+};
+
+std::vector<sample> make_samples() {
+  static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
+  std::vector<sample> samples = {
+      {"long_words", words(5, letters, 3)},
+      {"brace_consonants", consonants_after("{")},
+      {"pass_190", consonants_after("lzw{")},
+      {"english_pass_25", shifted_english()},
+  };
+  for (sample& s : samples) s.text.push_back(0);
+  return samples;
+}
+
+const std::vector<sample>& samples() {
+  static const std::vector<sample> made = make_samples();
+  return made;
 }
 
 std::int32_t length_of(const line& text) {
   return static_cast<std::int32_t>(text.size() - 1);
 }
 
-// The first two hold no 't', so a detector walks them to the end.
-const line& sample(int which) {
-  static constexpr std::string_view no_t = "abcdefghijklmnopqrsuvwxyz";
-  static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
-  static const line samples[] = {
-      words(83, 1, no_t, 1), words(mebibyte, 1, no_t, 2),
-      brace_and_consonants(mebibyte), words(mebibyte, 5, letters, 3)};
-  return samples[which];
+void add_one(unsigned char* text, std::int32_t length) {
+  std::int32_t i = 0;
+  for (; length - i >= vector_bytes; i += vector_bytes)
+    store(text + i, load(text + i) + 1);
+  for (; i < length; ++i) ++text[i];
 }
 
-const char* const sample_names[] = {"83 B short words", "1 MiB short words",
-                                    "1 MiB '{' consonants", "1 MiB long words"};
-
-template <void (*shift)(unsigned char*, std::int32_t)>
-void shift_pass(benchmark::State& state) {
-  line text = sample(static_cast<int>(state.range(0)));
+void add_one_pass(benchmark::State& state) {
+  line text = samples()[static_cast<std::size_t>(state.range(0))].text;
   for (auto _ : state) {
-    shift(text.data(), length_of(text));
+    add_one(text.data(), length_of(text));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * length_of(text));
-  state.SetLabel(sample_names[state.range(0)]);
-}
-
-template <int (*detect)(const unsigned char*, std::int32_t)>
-void detector_walk(benchmark::State& state) {
-  const line& text = sample(static_cast<int>(state.range(0)));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(detect(text.data(), length_of(text)));
-  state.SetBytesProcessed(state.iterations() * length_of(text));
-  state.SetLabel(sample_names[state.range(0)]);
-}
-
-// The least that any pass must do: read every byte and write it back
-// changed.  Its time is the floor that a shift pass can approach.
-UNSHIFT_VECTOR_CLONES
-void add_one(unsigned char* line, std::int32_t length) {
-  constexpr std::int32_t block = 64;
-  std::int32_t i = 0;
-  for (; length - i >= block; i += block)
-    for (std::int32_t j = 0; j < block; ++j) ++line[i + j];
-  for (; i < length; ++i) ++line[i];
+  state.SetLabel(samples()[static_cast<std::size_t>(state.range(0))].name);
 }
 
 template <int (*decode)(unsigned char*, std::int32_t)>
 void whole_decode(benchmark::State& state) {
-  const line& read = sample(static_cast<int>(state.range(0)));
-  line text = read;
+  const sample& read = samples()[static_cast<std::size_t>(state.range(0))];
+  line text = read.text;
+  int passes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    text = read;
+    text = read.text;
     state.ResumeTiming();
-    if (decode(text.data(), length_of(text)) != 0)
-      state.SkipWithError("decoded");
+    passes = decode(text.data(), length_of(text));
+    benchmark::ClobberMemory();
   }
-  state.counters["passes"] = pass_bound(read.data(), length_of(read));
-  state.SetLabel(sample_names[state.range(0)]);
+  state.counters["pass"] = passes;
+  state.SetLabel(read.name);
 }
 
-BENCHMARK(shift_pass<add_one>)->Arg(1);
-BENCHMARK(shift_pass<shift_line>)->Arg(0)->Arg(1);
-BENCHMARK(shift_pass<plain_shift_line>)->Arg(0)->Arg(1);
-BENCHMARK(detector_walk<contains_clue_word>)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
-BENCHMARK(detector_walk<plain_contains_clue_word>)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3);
-BENCHMARK(whole_decode<decode_line>)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(add_one_pass)->DenseRange(0, 3);
+BENCHMARK(whole_decode<decode_line>)->DenseRange(0, 3);
 BENCHMARK(whole_decode<plain_decode_line>)
-    ->Arg(2)
-    ->Arg(3)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so that every benchmark can be set beside its plain
-// twin at the end.
+// Keeps each run's time by name and argument, to set them side by side.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   ratio_reporter()
@@ -143,45 +154,60 @@ class ratio_reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
         seconds_[run.benchmark_name()] =
             run.GetAdjustedRealTime() /
             benchmark::GetTimeUnitMultiplier(run.time_unit);
-        const auto passes = run.counters.find("passes");
-        if (passes != run.counters.end())
-          passes_[run.benchmark_name()] = passes->second;
-      }
   }
 
   void print_ratios() const {
-    std::printf("\nplain time / fast time (how many times faster):\n");
-    for (const auto& [name, fast] : seconds_) {
-      const std::string::size_type cut = name.find('<');
-      if (cut == std::string::npos || name.compare(cut + 1, 6, "plain_") == 0)
-        continue;
-      std::string plain = name;
-      plain.insert(cut + 1, "plain_");
-      const auto twin = seconds_.find(plain);
-      if (twin != seconds_.end())
-        std::printf("  %-40s %8.1f\n", name.c_str(), twin->second / fast);
+    std::printf("\n%-18s %12s %16s %18s\n", "line", "add one us",
+                "decode / add one", "plain / decode");
+    for (std::size_t i = 0; i < samples().size(); ++i) {
+      const double floor = at("add_one_pass", i);
+      const double fast = at("whole_decode<decode_line>", i);
+      const double plain = at("whole_decode<plain_decode_line>", i);
+      std::printf("%-18s %12.1f %16.2f %18.0f\n", samples()[i].name,
+                  floor * 1e6, fast / floor, plain / fast);
     }
-    const auto floor = seconds_.find("shift_pass<add_one>/1");
-    if (floor == seconds_.end()) return;
-    std::printf(
-        "\ntime per pass / time of a pass that adds one to each byte:\n");
-    for (const auto& [name, passes] : passes_)
-      std::printf("  %-40s %8.2f\n", name.c_str(),
-                  seconds_.at(name) / passes / floor->second);
   }
 
  private:
+  double at(std::string name, std::size_t sample) const {
+    name += '/';
+    name += std::to_string(sample);
+    const auto found = seconds_.find(name);
+    return found == seconds_.end() ? 0.0 : found->second;
+  }
+
   std::map<std::string, double> seconds_;
-  std::map<std::string, double> passes_;
 };
+
+int write_samples(const std::string& folder) {
+  for (const sample& s : samples()) {
+    const std::string path = folder + "/" + s.name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+      std::perror(path.c_str());
+      return 1;
+    }
+    const auto size = static_cast<std::size_t>(length_of(s.text));
+    const bool written = std::fwrite(s.text.data(), 1, size, file) == size &&
+                         std::fputc('\n', file) != EOF;
+    if (std::fclose(file) != 0 || !written) {
+      std::perror(path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr std::string_view samples_option = "--samples=";
+  if (argc == 2 && std::string_view(argv[1]).starts_with(samples_option))
+    return write_samples(argv[1] + samples_option.size());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ratio_reporter reporter;

@@ -20,7 +20,8 @@
 
 #include "filter.h"
 #include "memory_streams.h"
-#include "plain_decoder.h"
+#include "clue_word.h"
+#include "decode.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   line.push_back(0);
   if (result.outcome == filter_outcome::no_clue_word) {
     check(out.taken.empty());
-    for (int pass = 1; pass <= 190; ++pass) {
-      plain_shift_line(line.data(), length);
-      check(plain_contains_clue_word(line.data(), length) == 0);
+    for (int pass = 1; pass <= last_pass; ++pass) {
+      shift_line(line.data(), length);
+      check(contains_clue_word(line.data(), length) == 0);
     }
     return 0;
   }
@@ -118,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // The line after some pass, the first to bring a clue word over the whole
   // length, is written up to its first zero byte, or as much of it as the
   // output takes before it fails.
-  check(result.passes >= 1 && result.passes <= 190);
+  check(result.passes >= 1 && result.passes <= last_pass);
   if (lower_and_separators(read.line)) check(result.passes <= 26);
   for (int pass = 1; pass <= result.passes; ++pass) {
-    plain_shift_line(line.data(), length);
-    check(plain_contains_clue_word(line.data(), length) ==
+    shift_line(line.data(), length);
+    check(contains_clue_word(line.data(), length) ==
           (pass == result.passes ? 1 : 0));
   }
   const std::string written = as_written(line);

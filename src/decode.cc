@@ -1,131 +1,214 @@
 #include "decode.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
+#include "byte_vector.h"
 #include "clue_word.h"
-#include "vector_clones.h"
+
+// Instead of making the passes one by one, the decoder works out for each
+// place where a clue word could stand the first pass that brings one there,
+// takes the earliest over the line, and renders the line at that pass.
+//
+// A clue word is "th" followed by "e", "is" or "at" and a separator.  Its
+// letters must be bytes bound for the letters whose places in the alphabet
+// differ as the clue word's letters do; that fixes the pass modulo 26, and the
+// latest of their first passes as letters, and of the separator's, says from
+// which pass on.  Its first byte must be a word start: the run of separators
+// right before it must be odd, counting one before position 0.  Separators
+// only grow in number, so that run changes only at the passes at which one of
+// its bytes arrives, all of them by pass 165; a few passes 26 apart settle it.
 
 namespace {
 
 constexpr int letters = 26;
+constexpr int no_pass = last_pass + 1;
 
-// The loops over the line go in blocks of this many bytes, a fixed trip count
-// that the compiler vectorises at -O2 as well as at -O3.
-constexpr std::int32_t block = 64;
-
-// 0xFF for true, 0x00 for false: the form that vector compares produce, and
-// that combines with & and | without further instructions.
-constexpr unsigned char as_mask(bool b) {
-  return static_cast<unsigned char>(-b);
+unsigned char shifted(unsigned char byte) {
+  if (is_separator(byte)) return byte;
+  ++byte;
+  return byte == 'z' + 1 ? 'a' : byte;
 }
 
-// The passes a byte needs before it is a lower-case letter or a separator.
-// Bytes below the space and above 'z' both climb to the space, through 0x00
-// for the latter, which 8-bit arithmetic gets right for both.  Written with
-// masks (0x00 or 0xFF) so that the compiler can vectorise it.
-UNSHIFT_INLINE_LOOP unsigned char passes_to_settle(unsigned char byte) {
-  const auto in = [byte](unsigned char first, unsigned char last) {
-    return static_cast<unsigned char>(byte - first) <=
-           static_cast<unsigned char>(last - first);
+bool separator_after(unsigned char byte, int passes) {
+  return !bound_for_letters(byte) && separator_from(byte) <= passes;
+}
+
+bool word_start_after(const unsigned char* line, std::int32_t position,
+                      int passes) {
+  std::int32_t run = position;
+  while (run > 0 && separator_after(line[run - 1], passes)) --run;
+  const std::int32_t separators = position - run + (run == 0 ? 1 : 0);
+  return separators % 2 == 1;
+}
+
+// The first pass before `before` after which a clue word stands at position,
+// or `before`.
+int first_pass_at(const unsigned char* line, std::int32_t position,
+                  std::int32_t length, int before) {
+  static constexpr std::string_view stems[] = {"the", "this", "that"};
+  const unsigned char* at = line + position;
+  // The passes that bring the first byte to 't' are these modulo 26, and
+  // no clue word can stand here before the first two are letters.
+  const int turn = ('t' - at[0] + 8 * letters) % letters;
+  if (!bound_for_letters(at[0]) || !bound_for_letters(at[1])) return before;
+  const int earliest =
+      std::max({1, letter_from(at[0]), letter_from(at[1])});
+  if (earliest + (turn - earliest % letters + letters) % letters >= before)
+    return before;
+  for (const std::string_view stem : stems) {
+    const auto size = static_cast<std::int32_t>(stem.size());
+    if (length - position <= size || bound_for_letters(at[size])) continue;
+    int from = std::max(earliest, separator_from(at[size]));
+    bool fits = true;
+    for (std::int32_t i = 0; i < size && fits; ++i) {
+      fits = bound_for_letters(at[i]) &&
+             place_after(at[i], turn + 2 * letters) == stem[i] - 'a';
+      from = std::max(from, letter_from(at[i]));
+    }
+    if (!fits) continue;
+    for (int pass = from + (turn - from % letters + letters) % letters;
+         pass < before; pass += letters)
+      if (word_start_after(line, position, pass)) before = pass;
+  }
+  return before;
+}
+
+// 0xFF for each position from `at` on where a clue word may start before
+// pass `before`: the byte before it is bound for a separator; the bytes at
+// it and after it become 't' and 'h' at the same pass if both are bound for
+// the letters; and that pass may come before `before`.  Reads at[-1] to
+// at[16].
+byte_vector may_start_clue_word(const unsigned char* at,
+                                signed char before) {
+  // '/' to 'z' are the bytes from -128 to -53 once 0x51 is added.
+  const byte_vector after_separator =
+      as_mask(as_signed(load(at - 1) + 0x51) > -53);
+  // Both bound for the letters, the second byte minus the first lies within
+  // 75 either way, and they become "th" together where it is 'h' - 't'
+  // modulo 26: then, with 64 added, it is one of 0, 26, 52, 78, 104 or 130,
+  // which three steps take to 0.
+  const byte_vector first = load(at);
+  byte_vector apart = load(at + 1) - first + 64;
+  apart = minimum(apart, apart - 104);
+  apart = minimum(apart, apart - 52);
+  apart = minimum(apart, apart - 26);
+  // The first pass that makes a byte from '/' to 'z' a 't' is 't' minus the
+  // byte, or 26 more for the bytes from 't' on.
+  const byte_vector past_t = as_mask(as_signed(first) >= 't');
+  const byte_vector t_from = 't' - first + (past_t & letters);
+  return after_separator & as_mask(apart == 0) &
+         as_mask(as_signed(t_from) < before);
+}
+
+// Where a clue word stands first: the pass, or no_pass.
+int first_pass(const unsigned char* line, std::int32_t length) {
+  int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
+  // No position needs a look once the screen says that none of its four
+  // vectors holds a candidate; candidates are found in a sixth to a fiftieth
+  // of them in typical lines.
+  constexpr std::int32_t group = 4 * vector_bytes;
+  const auto test = [&](std::int32_t from, byte_vector candidates) {
+    for_each_set(candidates, [&](int i) {
+      first = first_pass_at(line, from + i, length, first);
+    });
   };
-  const unsigned char settled =
-      as_mask(is_separator(byte)) | as_mask(in('a', 'z'));
-  const unsigned char punctuation = as_mask(in('!', '-'));
-  const unsigned char to_letter = as_mask(in('/', '`'));
-  const unsigned char to_space = ~(punctuation | to_letter);
-  return ~settled & ((punctuation & static_cast<unsigned char>('.' - byte)) |
-                     (to_letter & static_cast<unsigned char>('a' - byte)) |
-                     (to_space & static_cast<unsigned char>(' ' - byte)));
+  std::int32_t position = 1;
+  // The screen reads up to 16 bytes past the position, the terminating zero
+  // at most.
+  for (; length - position >= group; position += group) {
+    const auto before = static_cast<signed char>(std::min(first, 127));
+    byte_vector candidates[4];
+    for (int v = 0; v < 4; ++v)
+      candidates[v] =
+          may_start_clue_word(line + position + v * vector_bytes, before);
+    if (none(candidates[0] | candidates[1] | candidates[2] | candidates[3]))
+      continue;
+    for (int v = 0; v < 4; ++v)
+      test(position + v * vector_bytes, candidates[v]);
+  }
+  for (; length - position >= vector_bytes; position += vector_bytes)
+    test(position, may_start_clue_word(line + position, 127));
+  for (; position < length; ++position)
+    if (!bound_for_letters(line[position - 1]))
+      first = first_pass_at(line, position, length, first);
+  return first;
 }
 
-// Written as a sum of masks rather than with choices, so that the compiler
-// turns it into a few vector instructions: one is added to every byte, taken
-// back from separators (0xFF), and 26 more taken from 'z' (0xE6).
-UNSHIFT_INLINE_LOOP unsigned char shifted(unsigned char byte) {
-  const unsigned char separator = as_mask(is_separator(byte));
-  const unsigned char last_letter = as_mask(byte == 'z');
-  return static_cast<unsigned char>(byte + 1 + separator +
-                                    (last_letter & 0xE6));
-}
+// after_passes over 16 bytes at once, for passes up to 255.
+struct renderer {
+  explicit renderer(int passes)
+      : passes(static_cast<unsigned char>(passes)),
+        letter_threshold(static_cast<unsigned char>(
+            std::max(0, letter_from('/') - passes))),
+        turn(static_cast<unsigned char>(
+            (passes - letter_from('/') + 8 * letters) % letters)) {}
+
+  byte_vector operator()(byte_vector bytes) const {
+    // Bound for the letters: the place of '/' + x in the alphabet after the
+    // passes is x + turn modulo 26, for x at most 75.
+    const byte_vector x = bytes - '/';
+    const byte_vector to_letter =
+        as_mask(as_signed(bytes + 0x51) < -52);
+    byte_vector place = x + turn;
+    place = minimum(place, place - 52);
+    place = minimum(place, place - 26);
+    const byte_vector letter_there =
+        as_mask(as_signed(x) >= static_cast<signed char>(letter_threshold));
+    // Bound for a separator: '!' + z reaches the period after 13 - z passes,
+    // for z at most 13; every other byte reaches the space after as many
+    // passes as it lies below 0x20 modulo 256, which is ~z.
+    const byte_vector z = bytes - '!';
+    const byte_vector to_period =
+        as_mask(as_signed(bytes + 0x5F) < -114);
+    const byte_vector distance = select(to_period, 13 - z, ~z);
+    const byte_vector separator_there =
+        as_mask(minimum(distance, byte_vector{} + passes) == distance);
+    const byte_vector there =
+        select(to_letter, letter_there, separator_there);
+    const byte_vector settled =
+        select(to_letter, place + 'a', (to_period & 14) + ' ');
+    return select(there, settled, bytes + passes);
+  }
+
+  unsigned char passes;
+  unsigned char letter_threshold;
+  unsigned char turn;
+};
 
 }  // namespace
 
-UNSHIFT_VECTOR_CLONES
-void shift_line(unsigned char* line, std::int32_t length) {
-  // The last, partial block is shifted in a copy rather than byte by byte.
-  const auto shift_block = [](unsigned char* bytes) {
-    for (std::int32_t i = 0; i < block; ++i) bytes[i] = shifted(bytes[i]);
-  };
+void apply_passes(unsigned char* line, std::int32_t length, int passes) {
+  const renderer after(passes);
   std::int32_t done = 0;
-  for (; length - done >= block; done += block) shift_block(line + done);
+  for (; length - done >= vector_bytes; done += vector_bytes)
+    store(line + done, after(load(line + done)));
   if (done < length) {
-    unsigned char last[block] = {};
+    unsigned char last[vector_bytes] = {};
     const auto rest = static_cast<std::size_t>(length - done);
     std::memcpy(last, line + done, rest);
-    shift_block(last);
+    store(last, after(load(last)));
     std::memcpy(line + done, last, rest);
   }
 }
 
-namespace {
-
-bool holds_separator(const unsigned char* text, std::int32_t length) {
-  const auto size = static_cast<std::size_t>(length);
-  return std::memchr(text, ' ', size) != nullptr ||
-         std::memchr(text, '.', size) != nullptr;
+void shift_line(unsigned char* line, std::int32_t length) {
+  for (std::int32_t i = 0; i < length; ++i) line[i] = shifted(line[i]);
 }
 
-// One shift pass that also answers what contains_clue_word would answer after
-// it.  The line goes through in chunks small enough to stay in the first-level
-// cache, each tested right after it is shifted, so that the bytes come from
-// memory once a pass.  Testing a position needs the bytes up to a clue word's
-// length past it, so the test lags the shift by that much.  Every word start
-// but position 0 follows a separator, so where neither the chunk nor the one
-// before it holds one there is nothing to test.
-bool shift_and_test(unsigned char* line, std::int32_t length) {
-  constexpr std::int32_t chunk = 4096;
-  bool found = false;
-  bool separator_before = false;
-  std::int32_t tested = 0;
-  for (std::int32_t from = 0, to = 0; from < length; from = to) {
-    to = length - from > chunk ? from + chunk : length;
-    shift_line(line + from, to - from);
-    const bool separator_here = holds_separator(line + from, to - from);
-    const std::int32_t done = to == length ? length : to - longest_clue_word;
-    if (!found && (from == 0 || separator_before || separator_here))
-      found = clue_word_starts_between(line, tested, done, length);
-    tested = done;
-    separator_before = separator_here;
-  }
-  return found;
-}
-
-}  // namespace
-
-UNSHIFT_VECTOR_CLONES
-int pass_bound(const unsigned char* line, std::int32_t length) {
-  // Each lane keeps the most of its column, so that the maxima are taken
-  // across lanes only once, at the end.
-  unsigned char most[block] = {};
-  const auto note = [&most](const unsigned char* bytes, std::int32_t size) {
-    for (std::int32_t i = 0; i < size; ++i)
-      most[i] = std::max(most[i], passes_to_settle(bytes[i]));
-  };
-  std::int32_t done = 0;
-  for (; length - done >= block; done += block) note(line + done, block);
-  note(line + done, length - done);
-  unsigned char settled_after = 1;
-  for (const unsigned char passes : most)
-    settled_after = std::max(settled_after, passes);
-  // From pass settled_after on the states cycle with period 26; the passes
-  // before it are the transient.
-  return settled_after + letters - 1;
+unsigned char after_passes(unsigned char byte, int passes) {
+  if (bound_for_letters(byte))
+    return passes < letter_from(byte)
+               ? static_cast<unsigned char>(byte + passes)
+               : static_cast<unsigned char>('a' + place_after(byte, passes));
+  if (passes >= separator_from(byte))
+    return byte >= '!' && byte <= '.' ? '.' : ' ';
+  return static_cast<unsigned char>(byte + passes);
 }
 
 int decode_line(unsigned char* line, std::int32_t length) {
-  const int bound = pass_bound(line, length);
-  for (int pass = 1; pass <= bound; ++pass)
-    if (shift_and_test(line, length)) return pass;
-  return 0;
+  const int pass = first_pass(line, length);
+  if (pass == no_pass) return 0;
+  apply_passes(line, length, pass);
+  return pass;
 }

@@ -4,21 +4,54 @@
 #include <cstdint>
 
 // One shift pass over line[0, length), in place: separators stay, every other
-// byte goes up by one modulo 256, and 'z' wraps to 'a'.  Bytes outside the
-// lower-case letters thus climb until they become a letter or a separator:
-// 0x7B to 0xFF pass through 0x00 on their way to a space.
+// byte goes up by one modulo 256, and 'z' wraps to 'a'.
 void shift_line(unsigned char* line, std::int32_t length);
 
-// The number of passes that reach every state the line will ever take.
-// Once each byte is a lower-case letter or a separator, the line repeats
-// every 26 passes; a byte needs at most 165 passes to get there ('{'), so the
-// bound is never above 190, and it is 26 for a line of letters and
-// separators, the last of which restores the line as read.
-int pass_bound(const unsigned char* line, std::int32_t length);
+// The course of one byte over passes.  Every byte ends as a lower-case letter
+// or as a separator and stays one.  The bytes '/' to 'z' are bound for the
+// letters: they climb to 'a' and then follow the alphabet round.  All others
+// are bound for a separator: '!' to '.' climb to the period, the rest to the
+// space, 0x7B to 0xFF through 0x00.  Until then a byte is neither.
 
-// Shifts the line pass by pass until it holds a clue word at a word start and
-// returns the number of passes made, or 0 if no pass up to the bound brings
-// one.  line[length] must be zero.
+inline bool bound_for_letters(unsigned char byte) {
+  return static_cast<unsigned char>(byte - '/') <= 'z' - '/';
+}
+
+// For a byte bound for the letters: the first pass after which it is one.
+inline int letter_from(unsigned char byte) {
+  return byte < 'a' ? 'a' - byte : 0;
+}
+
+// For a byte bound for the letters: after `passes` passes, no fewer than
+// letter_from(byte), the letter's place in the alphabet, 0 for 'a'.
+inline int place_after(unsigned char byte, int passes) {
+  constexpr int letters = 26;
+  return (byte - 'a' + passes + 2 * letters) % letters;
+}
+
+// For a byte bound for a separator: the first pass after which it is one.
+inline int separator_from(unsigned char byte) {
+  if (byte == ' ' || byte == '.') return 0;
+  if (byte >= '!' && byte < '.') return '.' - byte;
+  return static_cast<unsigned char>(' ' - byte);
+}
+
+// The byte after `passes` passes, 0 <= passes, as shift_line would leave it.
+unsigned char after_passes(unsigned char byte, int passes);
+
+// Leaves line[0, length) as `passes` shift passes would, 0 <= passes <= 255,
+// in one go.
+void apply_passes(unsigned char* line, std::int32_t length, int passes);
+
+// The first pass that could bring a clue word is at most this one: after pass
+// 165 every byte is a letter or a separator, and the states from there on
+// repeat every 26 passes.
+inline constexpr int last_pass = 190;
+
+// Leaves the line as the first pass after which a clue word stands at a word
+// start would leave it, and returns the number of that pass, or returns 0
+// and leaves the line as it is if no pass ever brings one.
+// line[length] must be zero.
 int decode_line(unsigned char* line, std::int32_t length);
 
 #endif

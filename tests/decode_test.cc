@@ -58,45 +58,50 @@ TEST(ShiftLine, KeepsShiftingPastAZeroByte) {
   EXPECT_EQ(line, line_of("\x01 uif."));
 }
 
-TEST(PassBound, FollowsTheSlowestByte) {
-  struct bound_case {
-    std::string line;
-    int bound;
-  };
-  const bound_case cases[] = {
-      {"", 26},         {"the cat.", 26}, {"lzw{", 190},   {"Ygd bzs", 33},
-      {"THE CAT.", 57}, {"sgd\tbzs", 48}, {"gur!png", 38}, {"\xff", 58},
-      {"\x80 x", 185},  {"`", 26},        {"/", 75},       {"\x01", 56},
-  };
-  for (const bound_case& c : cases) {
-    const bytes line = line_of(c.line);
-    EXPECT_EQ(pass_bound(line.data(), length_of(line)), c.bound) << c.line;
+// Every byte value over more passes than a line ever needs, pass by pass.
+TEST(ByteCourse, FollowsTheShiftPasses) {
+  for (unsigned value = 0; value < 256; ++value) {
+    const auto read = static_cast<unsigned char>(value);
+    unsigned char line[] = {read, 0};
+    for (int passes = 0; passes <= 400; ++passes) {
+      const unsigned char byte = line[0];
+      ASSERT_EQ(after_passes(read, passes), byte)
+          << "byte " << value << " after " << passes;
+      const bool letter = byte >= 'a' && byte <= 'z';
+      if (bound_for_letters(read)) {
+        // A letter from letter_from on, in its place, and never a separator.
+        ASSERT_EQ(letter, passes >= letter_from(read)) << value;
+        if (letter) {
+          ASSERT_EQ(byte - 'a', place_after(read, passes)) << value;
+        }
+        ASSERT_FALSE(is_separator(byte)) << value;
+      } else {
+        // A separator from separator_from on, and never a letter.
+        ASSERT_EQ(is_separator(byte), passes >= separator_from(read)) << value;
+        ASSERT_FALSE(letter) << value;
+        ASSERT_LE(separator_from(read), 165);
+      }
+      shift_line(line, 1);
+      ASSERT_EQ(line[1], 0);
+    }
   }
 }
 
-// The bound is exact only if no pass after it brings a new state: from there
-// on the line must repeat every 26 passes.
-TEST(PassBound, NoNewStateComesAfterIt) {
-  std::mt19937 random(2026);
-  std::vector<bytes> lines;
-  for (unsigned byte = 1; byte < 256; ++byte)
-    lines.push_back(line_of(std::string(1, static_cast<char>(byte))));
-  for (int i = 0; i < 200; ++i) {
-    std::string text(1 + random() % 12, ' ');
-    for (char& c : text) c = static_cast<char>(1 + random() % 255);
-    lines.push_back(line_of(text));
-  }
-  for (const bytes& read : lines) {
-    const int bound = pass_bound(read.data(), length_of(read));
-    ASSERT_LE(bound, 190);
-    std::vector<bytes> states{read};
-    bytes line = read;
-    for (int pass = 1; pass <= bound + 26; ++pass) {
-      shift_line(line.data(), length_of(line));
-      states.push_back(line);
+// All byte values, in lines of every length up to a few vectors, so that the
+// last partial block is met at every size.
+TEST(ApplyPasses, EqualsThatManyShiftPasses) {
+  for (std::int32_t length = 0; length <= 300; length += length < 40 ? 1 : 37) {
+    bytes read(static_cast<std::size_t>(length) + 1, 0);
+    for (std::int32_t i = 0; i < length; ++i)
+      read[static_cast<std::size_t>(i)] =
+          static_cast<unsigned char>((i * 97 + length) % 256);
+    bytes shifted = read;
+    for (int passes = 0; passes <= 255; ++passes) {
+      bytes applied = read;
+      apply_passes(applied.data(), length, passes);
+      ASSERT_EQ(applied, shifted) << "length " << length << ", " << passes;
+      shift_line(shifted.data(), length);
     }
-    for (int pass = bound + 1; pass <= bound + 26; ++pass)
-      EXPECT_EQ(states[pass], states[pass - 26]);
   }
 }
 
@@ -146,6 +151,39 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"dmc.  sgd bzs", 1, "end.  the cat"},
         decode_case{"  sgd bzs", 1, "  the cat"}));
 
+// The cases where the answer depends on bytes that arrive late, so that no
+// one state of the line shows all of it.
+INSTANTIATE_TEST_SUITE_P(
+    LateBytes, DecodeLine,
+    testing::Values(
+        // The letters fit in passes 1, 27, 53 and so on; the bytes in front
+        // become spaces in passes 1, 2 and 3, so only from pass 3 on is
+        // "sgd" a word start.
+        decode_case{"a\x1f\x1e\x1dsgd bzs", 27, "b   the cat"},
+        // The letters fit from pass 27 on.  In front, two spaces and a byte
+        // that becomes one in pass 33: an even run in pass 27, odd in 53.
+        decode_case{"a\xff  Ygd bzs", 53, "b   the cat"},
+        // With one space the run is odd in pass 27 already; with a byte that
+        // becomes a space in pass 1 before it, it is even for good.
+        decode_case{"a\xff Ygd bzs", 27, "b\x1a the cat"},
+        // At the start of the line the run counts one more.
+        decode_case{"\x1f\x1fsgd bzs", 1, "  the cat"},
+        // Letters that arrive late: a digit, '/', '@' and '`'.
+        decode_case{"0ro ", 68, "the "}, decode_case{"/qn.", 69, "the."},
+        decode_case{"@he ", 52, "the "}, decode_case{"`nk ", 20, "the "},
+        // 0xFF at the answer pass, and 0x00, which ends the line written.
+        decode_case{"sgd \xfe", 1, "the \xff"},
+        decode_case{"\xfe sgd.", 1, "\xff the."},
+        decode_case{"sgd \xff", 1, "the \0"s},
+        // Clue words with the period, and near the line's end, where the
+        // screen's last whole vector and the bytes after it meet.
+        decode_case{"sghr.", 1, "this."}, decode_case{"a.sgzs.", 1, "b.that."},
+        decode_case{std::string(28, 'b') + " sgd.", 1,
+                    std::string(28, 'c') + " the."},
+        decode_case{std::string(20, 'b') + " sgd.", 1,
+                    std::string(20, 'c') + " the."},
+        decode_case{"{{{{sgd{", 183, "    the "}));
+
 INSTANTIATE_TEST_SUITE_P(NoClueWord, DecodeLine,
                          testing::Values(decode_case{"", 0, ""},
                                          decode_case{"hello world", 0, ""},
@@ -154,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(NoClueWord, DecodeLine,
                                          decode_case{"The cat", 0, ""},
                                          decode_case{"dmc. sgd bzs", 0, ""},
                                          decode_case{" sgd bzs", 0, ""},
+                                         decode_case{"\x1fsgd bzs", 0, ""},
+                                         decode_case{"a\x1f Ygd bzs", 0, ""},
                                          decode_case{"\x7f\x7f\x7f", 0, ""}));
 
 }  // namespace
@@ -213,28 +253,55 @@ class random_lines {
     }
   }
 
-  // A clue word with separators before it, its letters set back so that a
-  // given pass brings them round; sometimes behind a '{', which turns into
-  // the separator only in pass 165.
+  // A clue word with separators before it, set back so that a given pass
+  // brings it round.  Its letters are sometimes bytes that become letters
+  // late, and the bytes before it and its separator sometimes bytes that
+  // become separators late, so that the run in front changes over passes.
   void plant(std::string& text) {
     static const char* const words[] = {"the ", "this ", "that ",
                                         "the.", "this.", "that."};
     std::string word = words[pick(6)];
-    const bool late = pick(4) == 0;
-    const int pass = late ? 165 + pick(26) : 1 + pick(40);
-    for (char& c : word)
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>('a' + (c - 'a' + 26 * 8 - pass) % 26);
-    if (late) word.back() = '{';
-    const std::string before(static_cast<std::size_t>(pick(4)),
-                             pick(2) == 0 ? ' ' : '.');
+    const int pass = pick(4) == 0 ? 150 + pick(41) : 1 + pick(60);
+    for (char& c : word) c = static_cast<char>(set_back(c, pass));
+    std::string before(static_cast<std::size_t>(pick(5)), ' ');
+    for (char& c : before) c = static_cast<char>(bound_for_separator());
     const std::string planted = before + word;
     std::size_t at =
         static_cast<std::size_t>(pick(static_cast<int>(text.size())));
-    // Around the boundaries of the decoder's chunks and blocks.
-    if (text.size() > 4200 && pick(2) == 0)
-      at = 4096 - 8 + static_cast<std::size_t>(pick(16));
+    // Around the boundaries of the decoder's vectors.
+    if (pick(3) == 0) at = static_cast<std::size_t>(16 * pick(8) + pick(4));
+    if (at >= text.size()) return;
     text.replace(at, std::min(planted.size(), text.size() - at), planted);
+  }
+
+  // A byte that is `c` after `pass` passes.
+  unsigned char set_back(char c, int pass) {
+    if (c == ' ' || c == '.') {
+      if (pick(2) == 0) return static_cast<unsigned char>(c);
+      // A byte that arrives at the separator in or before the pass.
+      for (;;) {
+        const unsigned char byte = bound_for_separator();
+        if (separator_from(byte) <= pass &&
+            (byte >= '!' && byte <= '.') == (c == '.'))
+          return byte;
+      }
+    }
+    const int place = c - 'a';
+    if (pick(3) == 0) {
+      // From '/' to '`': 'a' after 'a' - byte passes.
+      for (int tries = 0; tries < 10; ++tries) {
+        const auto byte = static_cast<unsigned char>('/' + pick('a' - '/'));
+        if (letter_from(byte) <= pass && place_after(byte, pass) == place)
+          return byte;
+      }
+    }
+    return static_cast<unsigned char>('a' + (place + 26 * 8 - pass) % 26);
+  }
+
+  unsigned char bound_for_separator() {
+    static const std::string_view bytes =
+        "  ..\x1f\x1e\x1d\x01-,!\xff\x80{\x7f";
+    return static_cast<unsigned char>(bytes[pick(bytes.size())]);
   }
 
   std::mt19937 random_;
@@ -275,17 +342,4 @@ TEST(DecodeLineDifferential, AgreesWithThePlainPasses) {
   // The lines must reach the cases that matter, or the comparison says little.
   EXPECT_GT(decoded, 500);
   EXPECT_GT(late, 20);
-}
-
-TEST(ContainsClueWordDifferential, AgreesWithThePlainWalk) {
-  random_lines lines(7);
-  for (int i = 0; i < 3000; ++i) {
-    bytes line = line_of(lines.next());
-    for (int pass = 0; pass < 30; ++pass) {
-      ASSERT_EQ(contains_clue_word(line.data(), length_of(line)),
-                plain_contains_clue_word(line.data(), length_of(line)))
-          << "line " << i << " after " << pass << " passes";
-      plain_shift_line(line.data(), length_of(line));
-    }
-  }
 }

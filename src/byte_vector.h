@@ -1,0 +1,76 @@
+#ifndef UNSHIFT_BYTE_VECTOR_H
+#define UNSHIFT_BYTE_VECTOR_H
+
+// Sixteen bytes worked on at once, through the vector extension that GCC and
+// clang share.  Every processor the program is built for has 16-byte vector
+// registers (SSE2 on x86-64, NEON on 64-bit ARM), so the loops over the line
+// are vectorised by construction, at any optimisation level; GCC says so
+// where it is not (-Wvector-operation-performance, an error in the build).
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#ifndef UNSHIFT_VECTOR_BYTES
+#define UNSHIFT_VECTOR_BYTES 16
+#endif
+inline constexpr int vector_bytes = UNSHIFT_VECTOR_BYTES;
+using byte_vector = unsigned char __attribute__((vector_size(vector_bytes)));
+using signed_byte_vector =
+    signed char __attribute__((vector_size(vector_bytes)));
+using word_vector =
+    std::uint64_t __attribute__((vector_size(vector_bytes)));
+
+inline byte_vector load(const unsigned char* at) {
+  byte_vector bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+
+inline void store(unsigned char* at, byte_vector bytes) {
+  std::memcpy(at, &bytes, sizeof bytes);
+}
+
+// Comparisons give 0xFF for true and 0x00 for false in each byte, typed as
+// signed bytes; this takes them back to byte_vector.
+template <typename Comparison>
+inline byte_vector as_mask(Comparison comparison) {
+  return reinterpret_cast<byte_vector>(comparison);
+}
+
+// Compares as signed bytes, where one instruction does on every target.
+inline signed_byte_vector as_signed(byte_vector bytes) {
+  return reinterpret_cast<signed_byte_vector>(bytes);
+}
+
+inline byte_vector select(byte_vector mask, byte_vector if_set,
+                          byte_vector if_clear) {
+  return (mask & if_set) | (~mask & if_clear);
+}
+
+inline byte_vector minimum(byte_vector a, byte_vector b) {
+  return b < a ? b : a;
+}
+
+inline bool none(byte_vector mask) {
+  const auto words = reinterpret_cast<word_vector>(mask);
+  std::uint64_t any = 0;
+  for (int w = 0; w < vector_bytes / 8; ++w) any |= words[w];
+  return any == 0;
+}
+
+// Calls visit(i) for each byte i of mask that is 0xFF, in increasing order.
+template <typename Visit>
+void for_each_set(byte_vector mask, Visit visit) {
+  static_assert(std::endian::native == std::endian::little,
+                "byte i of a vector is byte i of its halves' memory");
+  const auto words = reinterpret_cast<word_vector>(mask);
+  for (int w = 0; w < vector_bytes / 8; ++w) {
+    // One bit a byte, so that clearing the lowest set bit clears one byte.
+    for (std::uint64_t bits = words[w] & 0x8080808080808080U; bits != 0;
+         bits &= bits - 1)
+      visit(w * 8 + std::countr_zero(bits) / 8);
+  }
+}
+
+#endif
