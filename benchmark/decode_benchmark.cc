@@ -55,16 +55,16 @@ line consonants_after(std::string_view start) {
 // the 25th pass brings them back.
 line shifted_english() {
   static constexpr std::string_view common[] = {
-      "the", "of",    "and",   "to",    "in",    "is",   "that", "it",
-      "was", "for",   "on",    "are",   "with",  "as",   "this", "be",
-      "at",  "have",  "from",  "or",    "by",    "one",  "had",  "not",
-      "but", "what",  "all",   "were",  "when",  "we",   "there", "can",
-      "an",  "your",  "which", "their", "said",  "each", "she",  "do",
-      "how", "will",  "other", "about", "many",  "then", "them", "these",
-      "so",  "some",  "her",   "would", "make",  "like", "him",  "into",
-      "time", "has",  "look",  "two",   "more",  "write", "go",  "see",
-      "number", "no", "way",   "could", "people", "my",  "than", "first",
-      "water", "been", "call", "who",   "oil",   "its",  "now",  "find"};
+      "the",    "of",   "and",   "to",    "in",     "is",    "that",  "it",
+      "was",    "for",  "on",    "are",   "with",   "as",    "this",  "be",
+      "at",     "have", "from",  "or",    "by",     "one",   "had",   "not",
+      "but",    "what", "all",   "were",  "when",   "we",    "there", "can",
+      "an",     "your", "which", "their", "said",   "each",  "she",   "do",
+      "how",    "will", "other", "about", "many",   "then",  "them",  "these",
+      "so",     "some", "her",   "would", "make",   "like",  "him",   "into",
+      "time",   "has",  "look",  "two",   "more",   "write", "go",    "see",
+      "number", "no",   "way",   "could", "people", "my",    "than",  "first",
+      "water",  "been", "call",  "who",   "oil",    "its",   "now",   "find"};
   std::mt19937 random(11);
   line text;
   while (text.size() < mebibyte) {
@@ -115,7 +115,7 @@ void add_one(unsigned char* text, std::int32_t length) {
 
 void add_one_pass(benchmark::State& state) {
   line text = samples()[static_cast<std::size_t>(state.range(0))].text;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     add_one(text.data(), length_of(text));
     benchmark::ClobberMemory();
   }
@@ -127,7 +127,7 @@ void whole_decode(benchmark::State& state) {
   const sample& read = samples()[static_cast<std::size_t>(state.range(0))];
   line text = read.text;
   int passes = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     text = read.text;
     state.ResumeTiming();
@@ -161,14 +161,14 @@ class ratio_reporter : public benchmark::ConsoleReporter {
   }
 
   void print_ratios() const {
-    std::printf("\n%-18s %12s %16s %18s\n", "line", "add one us",
-                "decode / add one", "plain / decode");
+    std::printf("\n%-18s %11s %11s %17s %15s\n", "line", "add one us",
+                "decode us", "decode / add one", "plain / decode");
     for (std::size_t i = 0; i < samples().size(); ++i) {
       const double floor = at("add_one_pass", i);
       const double fast = at("whole_decode<decode_line>", i);
       const double plain = at("whole_decode<plain_decode_line>", i);
-      std::printf("%-18s %12.1f %16.2f %18.0f\n", samples()[i].name,
-                  floor * 1e6, fast / floor, plain / fast);
+      std::printf("%-18s %11.1f %11.1f %17.2f %15.0f\n", samples()[i].name,
+                  floor * 1e6, fast * 1e6, fast / floor, plain / fast);
     }
   }
 

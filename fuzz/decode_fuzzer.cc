@@ -3,8 +3,8 @@
 // copied into a buffer of exactly its length and the terminating zero, so
 // that the address sanitizer sees any read past it.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 

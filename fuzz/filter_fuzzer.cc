@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "filter.h"
-#include "memory_streams.h"
 #include "clue_word.h"
 #include "decode.h"
+#include "filter.h"
+#include "memory_streams.h"
 
 namespace {
 

@@ -18,8 +18,7 @@ inline constexpr int vector_bytes = UNSHIFT_VECTOR_BYTES;
 using byte_vector = unsigned char __attribute__((vector_size(vector_bytes)));
 using signed_byte_vector =
     signed char __attribute__((vector_size(vector_bytes)));
-using word_vector =
-    std::uint64_t __attribute__((vector_size(vector_bytes)));
+using word_vector = std::uint64_t __attribute__((vector_size(vector_bytes)));
 
 inline byte_vector load(const unsigned char* at) {
   byte_vector bytes;

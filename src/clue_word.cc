@@ -9,8 +9,7 @@ int contains_clue_word(const unsigned char* text, std::int32_t length) {
     // No clue word holds a zero byte, so a comparison stops at the latest at
     // text[length].
     for (const char* word : clue_words)
-      if (std::strncmp(line + position, word, std::strlen(word)) == 0)
-        return 1;
+      if (std::strncmp(line + position, word, std::strlen(word)) == 0) return 1;
     ++position;
     while (!is_separator(text[position])) {
       if (position >= length) return 0;

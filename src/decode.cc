@@ -52,8 +52,7 @@ int first_pass_at(const unsigned char* line, std::int32_t position,
   // no clue word can stand here before the first two are letters.
   const int turn = ('t' - at[0] + 8 * letters) % letters;
   if (!bound_for_letters(at[0]) || !bound_for_letters(at[1])) return before;
-  const int earliest =
-      std::max({1, letter_from(at[0]), letter_from(at[1])});
+  const int earliest = std::max({1, letter_from(at[0]), letter_from(at[1])});
   if (earliest + (turn - earliest % letters + letters) % letters >= before)
     return before;
   for (const std::string_view stem : stems) {
@@ -74,83 +73,125 @@ int first_pass_at(const unsigned char* line, std::int32_t position,
   return before;
 }
 
-// 0xFF for each position from `at` on where a clue word may start before
-// pass `before`: the byte before it is bound for a separator; the bytes at
-// it and after it become 't' and 'h' at the same pass if both are bound for
-// the letters; and that pass may come before `before`.  Reads at[-1] to
-// at[16].
-byte_vector may_start_clue_word(const unsigned char* at,
-                                signed char before) {
-  // '/' to 'z' are the bytes from -128 to -53 once 0x51 is added.
-  const byte_vector after_separator =
-      as_mask(as_signed(load(at - 1) + 0x51) > -53);
-  // Both bound for the letters, the second byte minus the first lies within
-  // 75 either way, and they become "th" together where it is 'h' - 't'
-  // modulo 26: then, with 64 added, it is one of 0, 26, 52, 78, 104 or 130,
-  // which three steps take to 0.
-  const byte_vector first = load(at);
-  byte_vector apart = load(at + 1) - first + 64;
+// For bytes a and b from '/' to 'z', b - a lies within 75 either way, and
+// with 78 added three steps take it to (b - a) modulo 26, which is the number
+// of places that b is ahead of a in the alphabet once both are letters.
+// Other pairs end at some value; callers test no more than they must.
+byte_vector places_apart(byte_vector a, byte_vector b) {
+  byte_vector apart = b - a + 3 * letters;
   apart = minimum(apart, apart - 104);
   apart = minimum(apart, apart - 52);
-  apart = minimum(apart, apart - 26);
+  return minimum(apart, apart - 26);
+}
+
+constexpr unsigned char places_apart(char a, char b) {
+  return static_cast<unsigned char>((b - a + 3 * letters) % letters);
+}
+
+// '/' to 'z' are the bytes from -128 to -53 once 0x51 is added.
+byte_vector bound_for_a_separator(byte_vector bytes) {
+  return as_mask(as_signed(bytes + 0x51) > -53);
+}
+
+// 0xFF for each position from `at` on where a clue word may start: the byte
+// before it is bound for a separator, and the bytes at it and after it
+// become 't' and 'h' at the same pass if both are bound for the letters.
+// The cheap first look; reads at[-1] to at[vector_bytes].
+byte_vector may_start_clue_word(const unsigned char* at) {
+  return bound_for_a_separator(load(at - 1)) &
+         as_mask(places_apart(load(at), load(at + 1)) ==
+                 places_apart('t', 'h'));
+}
+
+// Of those, the positions whose next bytes also fit one of the clue words,
+// as far as their places in the alphabet and the separator after them go,
+// and at which the first pass that brings 't' to the first byte comes
+// before `before`.  Reads at[0] to at[vector_bytes + 3].
+byte_vector may_hold_clue_word(const unsigned char* at, signed char before) {
+  const byte_vector first = load(at);
+  const byte_vector third = places_apart(first, load(at + 2));
+  const byte_vector fourth = places_apart(first, load(at + 3));
+  const byte_vector short_word_ends = bound_for_a_separator(load(at + 3));
+  const byte_vector long_word_ends = bound_for_a_separator(load(at + 4));
+  const byte_vector the =
+      as_mask(third == places_apart('t', 'e')) & short_word_ends;
+  const byte_vector this_or_that =
+      ((as_mask(third == places_apart('t', 'i')) &
+        as_mask(fourth == places_apart('t', 's'))) |
+       (as_mask(third == places_apart('t', 'a')) &
+        as_mask(fourth == places_apart('t', 't')))) &
+      long_word_ends;
   // The first pass that makes a byte from '/' to 'z' a 't' is 't' minus the
   // byte, or 26 more for the bytes from 't' on.
   const byte_vector past_t = as_mask(as_signed(first) >= 't');
   const byte_vector t_from = 't' - first + (past_t & letters);
-  return after_separator & as_mask(apart == 0) &
-         as_mask(as_signed(t_from) < before);
+  return (the | this_or_that) & as_mask(as_signed(t_from) < before);
 }
 
 // Where a clue word stands first: the pass, or no_pass.
 int first_pass(const unsigned char* line, std::int32_t length) {
   int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
-  // No position needs a look once the screen says that none of its four
-  // vectors holds a candidate; candidates are found in a sixth to a fiftieth
-  // of them in typical lines.
-  constexpr std::int32_t group = 4 * vector_bytes;
-  const auto test = [&](std::int32_t from, byte_vector candidates) {
-    for_each_set(candidates, [&](int i) {
-      first = first_pass_at(line, from + i, length, first);
-    });
-  };
+  // Positions are screened a group at a time, with a closer look only at
+  // groups where the first finds a candidate.
+  constexpr int vectors = 4;
+  constexpr std::int32_t group = vectors * vector_bytes;
   std::int32_t position = 1;
-  // The screen reads up to 16 bytes past the position, the terminating zero
-  // at most.
-  for (; length - position >= group; position += group) {
-    const auto before = static_cast<signed char>(std::min(first, 127));
-    byte_vector candidates[4];
-    for (int v = 0; v < 4; ++v)
+  // The screens read up to 4 bytes past the group, the terminating zero at
+  // most.
+  for (; length - position >= group + 4; position += group) {
+    byte_vector candidates[vectors];
+    byte_vector any{};
+    for (int v = 0; v < vectors; ++v) {
       candidates[v] =
-          may_start_clue_word(line + position + v * vector_bytes, before);
-    if (none(candidates[0] | candidates[1] | candidates[2] | candidates[3]))
-      continue;
-    for (int v = 0; v < 4; ++v)
-      test(position + v * vector_bytes, candidates[v]);
+          may_start_clue_word(line + position + std::int32_t{v * vector_bytes});
+      any |= candidates[v];
+    }
+    if (none(any)) continue;
+    const auto before = static_cast<signed char>(std::min(first, 127));
+    for (int v = 0; v < vectors; ++v) {
+      const std::int32_t from = position + v * vector_bytes;
+      const byte_vector closer =
+          candidates[v] & may_hold_clue_word(line + from, before);
+      if (none(closer)) continue;
+      for_each_set(closer, [&](int i) {
+        first = first_pass_at(line, from + i, length, first);
+      });
+    }
   }
-  for (; length - position >= vector_bytes; position += vector_bytes)
-    test(position, may_start_clue_word(line + position, 127));
   for (; position < length; ++position)
     if (!bound_for_letters(line[position - 1]))
       first = first_pass_at(line, position, length, first);
   return first;
 }
 
-// after_passes over 16 bytes at once, for passes up to 255.
+// after_passes over a vector at once, for passes up to 255.
 struct renderer {
   explicit renderer(int passes)
       : passes(static_cast<unsigned char>(passes)),
-        letter_threshold(static_cast<unsigned char>(
-            std::max(0, letter_from('/') - passes))),
-        turn(static_cast<unsigned char>(
+        turn(static_cast<unsigned char>(passes % letters)),
+        letter_threshold(
+            static_cast<unsigned char>(std::max(0, letter_from('/') - passes))),
+        slash_turn(static_cast<unsigned char>(
             (passes - letter_from('/') + 8 * letters) % letters)) {}
 
   byte_vector operator()(byte_vector bytes) const {
+    // Most lines hold nothing but lower-case letters and separators.
+    const byte_vector letter = as_mask(as_signed(bytes + 0x1F) < -102);
+    const byte_vector separator = as_mask(bytes == ' ') | as_mask(bytes == '.');
+    if (none(~(letter | separator))) {
+      // The letters move on by the turn, and those past 'z' back by 26.
+      const byte_vector moved = bytes + (letter & turn);
+      return moved - (as_mask(as_signed(moved + 5) < 0) & letters);
+    }
+    return any_bytes(bytes);
+  }
+
+  byte_vector any_bytes(byte_vector bytes) const {
     // Bound for the letters: the place of '/' + x in the alphabet after the
-    // passes is x + turn modulo 26, for x at most 75.
+    // passes is x + slash_turn modulo 26, for x at most 75.
     const byte_vector x = bytes - '/';
-    const byte_vector to_letter =
-        as_mask(as_signed(bytes + 0x51) < -52);
-    byte_vector place = x + turn;
+    const byte_vector to_letter = as_mask(as_signed(bytes + 0x51) < -52);
+    byte_vector place = x + slash_turn;
     place = minimum(place, place - 52);
     place = minimum(place, place - 26);
     const byte_vector letter_there =
@@ -159,21 +200,20 @@ struct renderer {
     // for z at most 13; every other byte reaches the space after as many
     // passes as it lies below 0x20 modulo 256, which is ~z.
     const byte_vector z = bytes - '!';
-    const byte_vector to_period =
-        as_mask(as_signed(bytes + 0x5F) < -114);
+    const byte_vector to_period = as_mask(as_signed(bytes + 0x5F) < -114);
     const byte_vector distance = select(to_period, 13 - z, ~z);
     const byte_vector separator_there =
         as_mask(minimum(distance, byte_vector{} + passes) == distance);
-    const byte_vector there =
-        select(to_letter, letter_there, separator_there);
+    const byte_vector there = select(to_letter, letter_there, separator_there);
     const byte_vector settled =
         select(to_letter, place + 'a', (to_period & 14) + ' ');
     return select(there, settled, bytes + passes);
   }
 
   unsigned char passes;
-  unsigned char letter_threshold;
   unsigned char turn;
+  unsigned char letter_threshold;
+  unsigned char slash_turn;
 };
 
 }  // namespace

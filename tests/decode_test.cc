@@ -87,20 +87,27 @@ TEST(ByteCourse, FollowsTheShiftPasses) {
   }
 }
 
-// All byte values, in lines of every length up to a few vectors, so that the
-// last partial block is met at every size.
+// Lines of every length up to a few vectors, so that the last partial vector
+// is met at every size: one of all byte values, and one of lower-case letters
+// and separators only, which most lines are and which take a shorter way.
 TEST(ApplyPasses, EqualsThatManyShiftPasses) {
-  for (std::int32_t length = 0; length <= 300; length += length < 40 ? 1 : 37) {
-    bytes read(static_cast<std::size_t>(length) + 1, 0);
-    for (std::int32_t i = 0; i < length; ++i)
-      read[static_cast<std::size_t>(i)] =
-          static_cast<unsigned char>((i * 97 + length) % 256);
-    bytes shifted = read;
-    for (int passes = 0; passes <= 255; ++passes) {
-      bytes applied = read;
-      apply_passes(applied.data(), length, passes);
-      ASSERT_EQ(applied, shifted) << "length " << length << ", " << passes;
-      shift_line(shifted.data(), length);
+  for (const bool any_byte : {true, false}) {
+    for (std::int32_t length = 0; length <= 300;
+         length += length < 40 ? 1 : 37) {
+      bytes read(static_cast<std::size_t>(length) + 1, 0);
+      for (std::int32_t i = 0; i < length; ++i) {
+        const int value = i * 97 + length;
+        read[static_cast<std::size_t>(i)] = static_cast<unsigned char>(
+            any_byte ? value % 256
+                     : "abcdefghijklmnopqrstuvwxyz. "[value % 28]);
+      }
+      bytes shifted = read;
+      for (int passes = 0; passes <= 255; ++passes) {
+        bytes applied = read;
+        apply_passes(applied.data(), length, passes);
+        ASSERT_EQ(applied, shifted) << "length " << length << ", " << passes;
+        shift_line(shifted.data(), length);
+      }
     }
   }
 }
@@ -269,7 +276,9 @@ class random_lines {
     std::size_t at =
         static_cast<std::size_t>(pick(static_cast<int>(text.size())));
     // Around the boundaries of the decoder's vectors.
-    if (pick(3) == 0) at = static_cast<std::size_t>(16 * pick(8) + pick(4));
+    if (pick(3) == 0)
+      at = static_cast<std::size_t>(16) * static_cast<std::size_t>(pick(8)) +
+           static_cast<std::size_t>(pick(4));
     if (at >= text.size()) return;
     text.replace(at, std::min(planted.size(), text.size() - at), planted);
   }
@@ -301,7 +310,8 @@ class random_lines {
   unsigned char bound_for_separator() {
     static const std::string_view bytes =
         "  ..\x1f\x1e\x1d\x01-,!\xff\x80{\x7f";
-    return static_cast<unsigned char>(bytes[pick(bytes.size())]);
+    return static_cast<unsigned char>(
+        bytes[static_cast<std::size_t>(pick(static_cast<int>(bytes.size())))]);
   }
 
   std::mt19937 random_;
