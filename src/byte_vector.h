@@ -11,10 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifndef UNSHIFT_VECTOR_BYTES
-#define UNSHIFT_VECTOR_BYTES 16
-#endif
-inline constexpr int vector_bytes = UNSHIFT_VECTOR_BYTES;
+inline constexpr int vector_bytes = 16;
 using byte_vector = unsigned char __attribute__((vector_size(vector_bytes)));
 using signed_byte_vector =
     signed char __attribute__((vector_size(vector_bytes)));

@@ -1,10 +1,8 @@
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "filter.h"
+#include "system.h"
 
 namespace {
 
@@ -25,31 +23,35 @@ unsigned char line_buffer[max_line + 1];
 // is not 0, and returns status.  There is nobody left to tell if this write
 // fails.
 int fail(int status, const char* what, int error = 0) {
-  char prefix[] = "unshift: ";
-  char colon[] = ": ";
-  char newline[] = "\n";
-  char* reason = error != 0 ? std::strerror(error) : nullptr;
-  iovec parts[] = {
-      {prefix, sizeof prefix - 1},
-      {const_cast<char*>(what), std::strlen(what)},
-      {colon, reason != nullptr ? sizeof colon - 1 : 0},
-      {reason, reason != nullptr ? std::strlen(reason) : 0},
-      {newline, 1},
+  char message[256];
+  std::size_t size = 0;
+  const auto add = [&](const char* text) {
+    const std::size_t room = sizeof message - 1 - size;
+    const std::size_t length = std::min(std::strlen(text), room);
+    std::memcpy(message + size, text, length);
+    size += length;
   };
-  (void)!writev(STDERR_FILENO, parts, sizeof parts / sizeof parts[0]);
+  add("unshift: ");
+  add(what);
+  if (error != 0) {
+    add(": ");
+    add(std::strerror(error));
+  }
+  message[size++] = '\n';
+  write_error(message, size);
   return status;
 }
 
 }  // namespace
 
 int main() {
+  use_binary_streams();
   const filter_result result =
       run_filter(standard_input, standard_output, line_buffer, max_line);
   switch (result.outcome) {
     case filter_outcome::decoded:
-      // Closing is the last chance to hear of a write that failed late.
-      if (close(STDOUT_FILENO) != 0)
-        return fail(exit_trouble, "write error", errno);
+      if (const int error = close_output())
+        return fail(exit_trouble, "write error", error);
       return exit_decoded;
     case filter_outcome::no_clue_word:
       return fail(exit_undecoded, "no clue word at any shift");

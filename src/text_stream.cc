@@ -1,9 +1,9 @@
 #include "text_stream.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "system.h"
 
 namespace {
 
@@ -11,18 +11,15 @@ constexpr unsigned char carriage_return = 0x0D;
 constexpr unsigned char line_feed = 0x0A;
 constexpr unsigned char end_of_file = 0x1A;
 
-ssize_t read_descriptor(void* context, unsigned char* buffer,
-                        std::size_t size) {
-  return read(*static_cast<const int*>(context), buffer, size);
+ssize_t read_standard_input(void* /*context*/, unsigned char* buffer,
+                            std::size_t size) {
+  return read_input(buffer, size);
 }
 
-ssize_t write_descriptor(void* context, const unsigned char* data,
-                         std::size_t size) {
-  return write(*static_cast<const int*>(context), data, size);
+ssize_t write_standard_output(void* /*context*/, const unsigned char* data,
+                              std::size_t size) {
+  return write_output(data, size);
 }
-
-int input_descriptor = STDIN_FILENO;
-int output_descriptor = STDOUT_FILENO;
 
 int write_all(byte_sink sink, const unsigned char* data, std::size_t size) {
   while (size > 0) {
@@ -42,8 +39,8 @@ int write_all(byte_sink sink, const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-const byte_source standard_input = {read_descriptor, &input_descriptor};
-const byte_sink standard_output = {write_descriptor, &output_descriptor};
+const byte_source standard_input = {read_standard_input, nullptr};
+const byte_sink standard_output = {write_standard_output, nullptr};
 
 read_result read_text_line(byte_source source, unsigned char* buffer,
                            std::size_t capacity) {

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,11 +22,14 @@ namespace {
 using namespace std::string_literals;
 
 struct invocation {
-  std::string input{};                // standard input, from a file
-  std::vector<std::string> pieces{};  // or through a pipe, with pauses
-  const char* input_path = nullptr;   // or this file
-  const char* output_path = nullptr;  // standard output to this file
-  bool close_output = false;          // or closed
+  std::string input{};                   // standard input, from a file
+  std::vector<std::string> pieces{};     // or through a pipe, with pauses
+  int pause_ms = 20;                     // before each piece
+  bool nonblocking_input = false;        // and that pipe non-blocking
+  const char* input_path = nullptr;      // or this file
+  const char* output_path = nullptr;     // standard output to this file
+  bool close_output = false;             // or closed
+  bool slow_nonblocking_output = false;  // or a non-blocking pipe read slowly
   std::vector<std::string> arguments{};
 };
 
@@ -35,8 +40,15 @@ struct outcome {
   long peak_kib;  // the child's peak resident memory
 };
 
-// UNSHIFT_TEST_WRAPPER, if set, is a command that every run goes through,
-// such as valgrind with its options.
+// The program under test is the one built beside these tests, or
+// UNSHIFT_TEST_PROGRAM if that is set: the same program built for another
+// target, say, run through UNSHIFT_TEST_WRAPPER, a command that every run
+// goes through (valgrind with its options, wine64 or qemu-aarch64).
+std::string program() {
+  const char* chosen = std::getenv("UNSHIFT_TEST_PROGRAM");
+  return chosen != nullptr ? chosen : UNSHIFT_PATH;
+}
+
 std::vector<std::string> wrapper() {
   std::vector<std::string> words;
   if (const char* command = std::getenv("UNSHIFT_TEST_WRAPPER")) {
@@ -66,9 +78,11 @@ outcome run(const invocation& how) {
   std::rewind(in);
   int feed[2] = {-1, -1};
   if (!how.pieces.empty() && pipe(feed) != 0) std::abort();
+  int drain[2] = {-1, -1};
+  if (how.slow_nonblocking_output && pipe(drain) != 0) std::abort();
 
   std::vector<std::string> words = wrapper();
-  words.emplace_back(UNSHIFT_PATH);
+  words.push_back(program());
   words.insert(words.end(), how.arguments.begin(), how.arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -82,9 +96,15 @@ outcome run(const invocation& how) {
     if (feed[0] >= 0) {
       input = feed[0];
       close(feed[1]);
+      if (how.nonblocking_input) fcntl(input, F_SETFL, O_NONBLOCK);
     }
     int output = fileno(out);
     if (how.output_path != nullptr) output = open(how.output_path, O_WRONLY);
+    if (drain[1] >= 0) {
+      output = drain[1];
+      close(drain[0]);
+      fcntl(output, F_SETFL, O_NONBLOCK);
+    }
     if (input < 0 || output < 0) _exit(126);
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
@@ -97,16 +117,29 @@ outcome run(const invocation& how) {
   if (feed[0] >= 0) {
     close(feed[0]);
     for (const std::string& piece : how.pieces) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(how.pause_ms));
       if (write(feed[1], piece.data(), piece.size()) < 0) break;
     }
     close(feed[1]);
+  }
+  std::string drained;
+  if (drain[0] >= 0) {
+    close(drain[1]);
+    // A small read now and then, so that the pipe is often full.
+    char chunk[4096];
+    ssize_t count;
+    do {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      count = read(drain[0], chunk, sizeof chunk);
+      if (count > 0) drained.append(chunk, static_cast<std::size_t>(count));
+    } while (count > 0 || (count < 0 && errno == EINTR));
+    close(drain[0]);
   }
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
   outcome result{
-      contents(out), contents(err),
+      drain[0] >= 0 ? drained : contents(out), contents(err),
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
       usage.ru_maxrss};
   std::fclose(in);
@@ -269,6 +302,42 @@ TEST(Unshift, ReportsAWriteError) {
   const outcome closed = run({.input = "sgd bzs\n", .close_output = true});
   EXPECT_EQ(closed.status, 2);
   EXPECT_EQ(closed.err.rfind("unshift: write error: ", 0), 0U) << closed.err;
+}
+
+// Where the C library would translate line ends itself, as on Windows, a
+// file would get two carriage returns before each line feed.
+TEST(Unshift, WritesOneCarriageReturnBeforeEachLineFeed) {
+  char path[] = "/tmp/unshift_test_output_XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  // The tab becomes a line feed in the first pass.
+  const outcome result = run({.input = "sgd bzs\t\n", .output_path = path});
+  std::FILE* written = fdopen(file, "rb");
+  const std::string text = contents(written);
+  std::fclose(written);
+  unlink(path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(text, "the cat\r\n\r\n");
+}
+
+// A non-blocking input that has nothing yet is waited for, not a failure.
+TEST(Unshift, WaitsForANonBlockingInput) {
+  const outcome result = run({.pieces = {"sgd ", "bzs\n"},
+                              .pause_ms = 200,
+                              .nonblocking_input = true});
+  EXPECT_EQ(result.out, "the cat\r\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// So is a non-blocking output that is full.
+TEST(Unshift, WaitsForANonBlockingOutput) {
+  const outcome result = run(
+      {.input = long_line(max_line) + "\n", .slow_nonblocking_output = true});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out == "the " + std::string(max_line - 4, 'c') + "\r\n")
+      << "output of " << result.out.size() << " bytes";
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+#include "system.h"
+
+#include <cerrno>
+#include <climits>
+
+#ifdef _WIN32
+
+#include <fcntl.h>
+#include <io.h>
+
+// There is no non-blocking mode for the standard streams of a Windows
+// program, and no SIGPIPE: a write to a pipe whose reader has gone fails.
+
+namespace {
+
+unsigned int chunk(std::size_t size) {
+  return size < INT_MAX ? static_cast<unsigned int>(size) : INT_MAX;
+}
+
+}  // namespace
+
+void use_binary_streams() {
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+}
+
+long read_input(unsigned char* buffer, std::size_t size) {
+  return _read(0, buffer, chunk(size));
+}
+
+long write_output(const unsigned char* data, std::size_t size) {
+  return _write(1, data, chunk(size));
+}
+
+int close_output() { return _close(1) == 0 ? 0 : errno; }
+
+void write_error(const char* text, std::size_t size) {
+  while (size > 0) {
+    const int written = _write(2, text, chunk(size));
+    if (written <= 0) return;
+    text += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+#else
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// After a call on a non-blocking descriptor that would have blocked, waits
+// until it is ready and says whether to try again; otherwise leaves errno.
+bool ready_again(int descriptor, short event) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return errno == EINTR;
+  pollfd wait = {descriptor, event, 0};
+  while (poll(&wait, 1, -1) < 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+}  // namespace
+
+void use_binary_streams() {}
+
+long read_input(unsigned char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t count = read(STDIN_FILENO, buffer, size);
+    if (count >= 0 || !ready_again(STDIN_FILENO, POLLIN)) return count;
+  }
+}
+
+long write_output(const unsigned char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t count = write(STDOUT_FILENO, data, size);
+    if (count >= 0 || !ready_again(STDOUT_FILENO, POLLOUT)) return count;
+  }
+}
+
+int close_output() { return close(STDOUT_FILENO) == 0 ? 0 : errno; }
+
+void write_error(const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDERR_FILENO, text, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+#endif

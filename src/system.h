@@ -1,0 +1,27 @@
+#ifndef UNSHIFT_SYSTEM_H
+#define UNSHIFT_SYSTEM_H
+
+// The program's calls on the operating system, and the one place where
+// POSIX systems and Windows differ.
+
+#include <cstddef>
+
+// Takes the standard streams as they are, byte for byte: on Windows the C
+// library would otherwise translate line ends and Ctrl-Z itself, on top of
+// what text_stream does.
+void use_binary_streams();
+
+// As read(2) and write(2) on standard input and output: the number of bytes
+// moved, 0 at the end of input, or -1 with errno set.  A stream that would
+// block, being set non-blocking, is waited for rather than failing.
+long read_input(unsigned char* buffer, std::size_t size);
+long write_output(const unsigned char* data, std::size_t size);
+
+// Closes standard output, the last chance to hear of a write that failed
+// late.  Returns 0 or the errno.
+int close_output();
+
+// Writes text to standard error, as much of it as will go.
+void write_error(const char* text, std::size_t size);
+
+#endif
