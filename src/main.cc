@@ -28,7 +28,7 @@ int fail(int status, const char* what, int error = 0) {
   const auto add = [&](const char* text) {
     const std::size_t room = sizeof message - 1 - size;
     const std::size_t length = std::min(std::strlen(text), room);
-    std::memcpy(message + size, text, length);
+    std::copy_n(text, length, message + size);
     size += length;
   };
   add("unshift: ");

@@ -170,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The letters fit from pass 27 on.  In front, two spaces and a byte
         // that becomes one in pass 33: an even run in pass 27, odd in 53.
         decode_case{"a\xff  Ygd bzs", 53, "b   the cat"},
-        // With one space the run is odd in pass 27 already; with a byte that
-        // becomes a space in pass 1 before it, it is even for good.
+        // With one space the run is odd in pass 27 already.  With a byte
+        // that becomes a space in pass 1 instead of 0xFF, it is even for
+        // good (under NoClueWord).
         decode_case{"a\xff Ygd bzs", 27, "b\x1a the cat"},
         // At the start of the line the run counts one more.
         decode_case{"\x1f\x1fsgd bzs", 1, "  the cat"},
