@@ -42,19 +42,23 @@ bool word_start_after(const unsigned char* line, std::int32_t position,
   return separators % 2 == 1;
 }
 
+// The first pass from `from` on that is `turn` modulo 26.
+int first_in_turn(int from, int turn) {
+  return from + (turn - from % letters + letters) % letters;
+}
+
 // The first pass before `before` after which a clue word stands at position,
 // or `before`.
 int first_pass_at(const unsigned char* line, std::int32_t position,
                   std::int32_t length, int before) {
   static constexpr std::string_view stems[] = {"the", "this", "that"};
   const unsigned char* at = line + position;
+  if (!bound_for_letters(at[0]) || !bound_for_letters(at[1])) return before;
   // The passes that bring the first byte to 't' are these modulo 26, and
   // no clue word can stand here before the first two are letters.
   const int turn = ('t' - at[0] + 8 * letters) % letters;
-  if (!bound_for_letters(at[0]) || !bound_for_letters(at[1])) return before;
   const int earliest = std::max({1, letter_from(at[0]), letter_from(at[1])});
-  if (earliest + (turn - earliest % letters + letters) % letters >= before)
-    return before;
+  if (first_in_turn(earliest, turn) >= before) return before;
   for (const std::string_view stem : stems) {
     const auto size = static_cast<std::int32_t>(stem.size());
     if (length - position <= size || bound_for_letters(at[size])) continue;
@@ -66,8 +70,7 @@ int first_pass_at(const unsigned char* line, std::int32_t position,
       from = std::max(from, letter_from(at[i]));
     }
     if (!fits) continue;
-    for (int pass = from + (turn - from % letters + letters) % letters;
-         pass < before; pass += letters)
+    for (int pass = first_in_turn(from, turn); pass < before; pass += letters)
       if (word_start_after(line, position, pass)) before = pass;
   }
   return before;
@@ -132,7 +135,7 @@ byte_vector may_hold_clue_word(const unsigned char* at, signed char before) {
 int first_pass(const unsigned char* line, std::int32_t length) {
   int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
   // Positions are screened a group at a time, with a closer look only at
-  // groups where the first finds a candidate.
+  // groups where the first look finds a candidate.
   constexpr int vectors = 4;
   constexpr std::int32_t group = vectors * vector_bytes;
   std::int32_t position = 1;
@@ -147,6 +150,8 @@ int first_pass(const unsigned char* line, std::int32_t length) {
       any |= candidates[v];
     }
     if (none(any)) continue;
+    // As a signed byte; every first pass that the screen works out for a
+    // 't' is below 127 anyway.
     const auto before = static_cast<signed char>(std::min(first, 127));
     for (int v = 0; v < vectors; ++v) {
       const std::int32_t from = position + v * vector_bytes;
@@ -164,7 +169,7 @@ int first_pass(const unsigned char* line, std::int32_t length) {
   return first;
 }
 
-// after_passes over a vector at once, for passes up to 255.
+// What a number of passes, up to 255, makes of the bytes of a vector.
 struct renderer {
   explicit renderer(int passes)
       : passes(static_cast<unsigned char>(passes)),
@@ -190,7 +195,7 @@ struct renderer {
     // Bound for the letters: the place of '/' + x in the alphabet after the
     // passes is x + slash_turn modulo 26, for x at most 75.
     const byte_vector x = bytes - '/';
-    const byte_vector to_letter = as_mask(as_signed(bytes + 0x51) < -52);
+    const byte_vector to_letter = ~bound_for_a_separator(bytes);
     byte_vector place = x + slash_turn;
     place = minimum(place, place - 52);
     place = minimum(place, place - 26);
@@ -234,16 +239,6 @@ void apply_passes(unsigned char* line, std::int32_t length, int passes) {
 
 void shift_line(unsigned char* line, std::int32_t length) {
   for (std::int32_t i = 0; i < length; ++i) line[i] = shifted(line[i]);
-}
-
-unsigned char after_passes(unsigned char byte, int passes) {
-  if (bound_for_letters(byte))
-    return passes < letter_from(byte)
-               ? static_cast<unsigned char>(byte + passes)
-               : static_cast<unsigned char>('a' + place_after(byte, passes));
-  if (passes >= separator_from(byte))
-    return byte >= '!' && byte <= '.' ? '.' : ' ';
-  return static_cast<unsigned char>(byte + passes);
 }
 
 int decode_line(unsigned char* line, std::int32_t length) {

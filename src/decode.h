@@ -36,9 +36,6 @@ inline int separator_from(unsigned char byte) {
   return static_cast<unsigned char>(' ' - byte);
 }
 
-// The byte after `passes` passes, 0 <= passes, as shift_line would leave it.
-unsigned char after_passes(unsigned char byte, int passes);
-
 // Leaves line[0, length) as `passes` shift passes would, 0 <= passes <= 255,
 // in one go.
 void apply_passes(unsigned char* line, std::int32_t length, int passes);

@@ -13,7 +13,8 @@
 
 namespace {
 
-unsigned int chunk(std::size_t size) {
+// The most that one call takes, which the C library counts in an int.
+unsigned int at_most_int(std::size_t size) {
   return size < INT_MAX ? static_cast<unsigned int>(size) : INT_MAX;
 }
 
@@ -26,18 +27,18 @@ void use_binary_streams() {
 }
 
 long read_input(unsigned char* buffer, std::size_t size) {
-  return _read(0, buffer, chunk(size));
+  return _read(0, buffer, at_most_int(size));
 }
 
 long write_output(const unsigned char* data, std::size_t size) {
-  return _write(1, data, chunk(size));
+  return _write(1, data, at_most_int(size));
 }
 
 int close_output() { return _close(1) == 0 ? 0 : errno; }
 
 void write_error(const char* text, std::size_t size) {
   while (size > 0) {
-    const int written = _write(2, text, chunk(size));
+    const int written = _write(2, text, at_most_int(size));
     if (written <= 0) return;
     text += written;
     size -= static_cast<std::size_t>(written);

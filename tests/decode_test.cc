@@ -65,8 +65,6 @@ TEST(ByteCourse, FollowsTheShiftPasses) {
     unsigned char line[] = {read, 0};
     for (int passes = 0; passes <= 400; ++passes) {
       const unsigned char byte = line[0];
-      ASSERT_EQ(after_passes(read, passes), byte)
-          << "byte " << value << " after " << passes;
       const bool letter = byte >= 'a' && byte <= 'z';
       if (bound_for_letters(read)) {
         // A letter from letter_from on, in its place, and never a separator.
