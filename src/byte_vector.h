@@ -59,7 +59,7 @@ inline bool none(byte_vector mask) {
 template <typename Visit>
 void for_each_set(byte_vector mask, Visit visit) {
   static_assert(std::endian::native == std::endian::little,
-                "byte i of a vector is byte i of its halves' memory");
+                "byte i of a vector is byte i % 8 of its word i / 8");
   const auto words = reinterpret_cast<word_vector>(mask);
   for (int w = 0; w < vector_bytes / 8; ++w) {
     // One bit a byte, so that clearing the lowest set bit clears one byte.

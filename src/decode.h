@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "clue_word.h"
+
 // One shift pass over line[0, length), in place: separators stay, every other
 // byte goes up by one modulo 256, and 'z' wraps to 'a'.
 void shift_line(unsigned char* line, std::int32_t length);
@@ -31,7 +33,7 @@ inline int place_after(unsigned char byte, int passes) {
 
 // For a byte bound for a separator: the first pass after which it is one.
 inline int separator_from(unsigned char byte) {
-  if (byte == ' ' || byte == '.') return 0;
+  if (is_separator(byte)) return 0;
   if (byte >= '!' && byte < '.') return '.' - byte;
   return static_cast<unsigned char>(' ' - byte);
 }

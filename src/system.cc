@@ -53,9 +53,10 @@ void write_error(const char* text, std::size_t size) {
 namespace {
 
 // After a call on a non-blocking descriptor that would have blocked, waits
-// until it is ready and says whether to try again; otherwise leaves errno.
+// until it is ready and says whether to try again; any other failure,
+// EINTR included, is left in errno for the caller.
 bool ready_again(int descriptor, short event) {
-  if (errno != EAGAIN && errno != EWOULDBLOCK) return errno == EINTR;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
   pollfd wait = {descriptor, event, 0};
   while (poll(&wait, 1, -1) < 0)
     if (errno != EINTR) return false;
