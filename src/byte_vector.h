@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 inline constexpr int vector_bytes = 16;
 using byte_vector = unsigned char __attribute__((vector_size(vector_bytes)));
 using signed_byte_vector =
@@ -48,25 +52,35 @@ inline byte_vector minimum(byte_vector a, byte_vector b) {
   return b < a ? b : a;
 }
 
-inline bool none(byte_vector mask) {
-  const auto words = reinterpret_cast<word_vector>(mask);
-  std::uint64_t any = 0;
-  for (int w = 0; w < vector_bytes / 8; ++w) any |= words[w];
-  return any == 0;
+// One bit for each byte of a mask, bit i for byte i.
+#if defined(__SSE2__)
+inline unsigned bits(byte_vector mask) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
 }
+#else
+inline unsigned bits(byte_vector mask) {
+  static_assert(std::endian::native == std::endian::little,
+                "byte i of a vector is byte i % 8 of its word i / 8");
+  const auto words = reinterpret_cast<word_vector>(mask);
+  unsigned found = 0;
+  for (int w = 0; w < vector_bytes / 8; ++w) {
+    // The top bit of byte k lands on bit 56 + k, and no two bits meet.
+    const std::uint64_t top = words[w] & 0x8080808080808080U;
+    found |= static_cast<unsigned>((top * 0x0002040810204081U) >> 56)
+             << (8 * w);
+  }
+  return found;
+}
+#endif
+
+inline bool none(byte_vector mask) { return bits(mask) == 0; }
 
 // Calls visit(i) for each byte i of mask that is 0xFF, in increasing order.
 template <typename Visit>
 void for_each_set(byte_vector mask, Visit visit) {
-  static_assert(std::endian::native == std::endian::little,
-                "byte i of a vector is byte i % 8 of its word i / 8");
-  const auto words = reinterpret_cast<word_vector>(mask);
-  for (int w = 0; w < vector_bytes / 8; ++w) {
-    // One bit a byte, so that clearing the lowest set bit clears one byte.
-    for (std::uint64_t bits = words[w] & 0x8080808080808080U; bits != 0;
-         bits &= bits - 1)
-      visit(w * 8 + std::countr_zero(bits) / 8);
-  }
+  for (unsigned found = bits(mask); found != 0; found &= found - 1)
+    visit(std::countr_zero(found));
 }
 
 #endif

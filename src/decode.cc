@@ -1,6 +1,7 @@
 #include "decode.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "byte_vector.h"
@@ -96,71 +97,64 @@ byte_vector bound_for_a_separator(byte_vector bytes) {
   return as_mask(as_signed(bytes + 0x51) > -53);
 }
 
-// 0xFF for each position from `at` on where a clue word may start: the byte
-// before it is bound for a separator, and the bytes at it and after it
-// become 't' and 'h' at the same pass if both are bound for the letters.
-// The cheap first look; reads at[-1] to at[vector_bytes].
-byte_vector may_start_clue_word(const unsigned char* at) {
-  return bound_for_a_separator(load(at - 1)) &
-         as_mask(places_apart(load(at), load(at + 1)) ==
-                 places_apart('t', 'h'));
-}
-
-// Of those, the positions whose next bytes also fit one of the clue words,
-// as far as their places in the alphabet and the separator after them go,
-// and at which the first pass that brings 't' to the first byte comes
-// before `before`.  Reads at[0] to at[vector_bytes + 3].
-byte_vector may_hold_clue_word(const unsigned char* at, signed char before) {
+// 0xFF for each position from `at` on whose byte and the next, if both are
+// bound for the letters, become 't' and 'h' at the same pass, and at which
+// the first pass that brings 't' comes before `before`.  Reads at[0] to
+// at[vector_bytes].
+byte_vector may_start_clue_word(const unsigned char* at, signed char before) {
   const byte_vector first = load(at);
-  const byte_vector third = places_apart(first, load(at + 2));
-  const byte_vector fourth = places_apart(first, load(at + 3));
-  const byte_vector short_word_ends = bound_for_a_separator(load(at + 3));
-  const byte_vector long_word_ends = bound_for_a_separator(load(at + 4));
-  const byte_vector the =
-      as_mask(third == places_apart('t', 'e')) & short_word_ends;
-  const byte_vector this_or_that =
-      ((as_mask(third == places_apart('t', 'i')) &
-        as_mask(fourth == places_apart('t', 's'))) |
-       (as_mask(third == places_apart('t', 'a')) &
-        as_mask(fourth == places_apart('t', 't')))) &
-      long_word_ends;
   // The first pass that makes a byte from '/' to 'z' a 't' is 't' minus the
   // byte, or 26 more for the bytes from 't' on.
   const byte_vector past_t = as_mask(as_signed(first) >= 't');
   const byte_vector t_from = 't' - first + (past_t & letters);
-  return (the | this_or_that) & as_mask(as_signed(t_from) < before);
+  return as_mask(places_apart(first, load(at + 1)) == places_apart('t', 'h')) &
+         as_mask(as_signed(t_from) < before);
+}
+
+constexpr std::int32_t group = 64;
+
+// Bit j set: at[j] is bound for a separator, for j from 0 to 63.
+std::uint64_t separator_bits(const unsigned char* at) {
+  std::uint64_t found = 0;
+  for (std::int32_t from = 0; from < group; from += vector_bytes)
+    found |= std::uint64_t{bits(bound_for_a_separator(load(at + from)))}
+             << from;
+  return found;
 }
 
 // Where a clue word stands first: the pass, or no_pass.
 int first_pass(const unsigned char* line, std::int32_t length) {
   int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
-  // Positions are screened a group at a time, with a closer look only at
-  // groups where the first look finds a candidate.
-  constexpr int vectors = 4;
-  constexpr std::int32_t group = vectors * vector_bytes;
+  // Positions are screened a group at a time.  A clue word after position 0
+  // is three or four bytes bound for the letters between two bound for a
+  // separator, which the separator bits of the group and the next show
+  // without arithmetic; only where that shape turns up do the bytes
+  // themselves get a look.  The bits of a group and the next cover the
+  // bytes from position - 1 to position + 126.
+  constexpr std::int32_t reach = 2 * group - 2;
   std::int32_t position = 1;
-  // The screens read up to 4 bytes past the group, the terminating zero at
-  // most.
-  for (; length - position >= group + 4; position += group) {
-    byte_vector candidates[vectors];
-    byte_vector any{};
-    for (int v = 0; v < vectors; ++v) {
-      candidates[v] =
-          may_start_clue_word(line + position + std::int32_t{v * vector_bytes});
-      any |= candidates[v];
-    }
-    if (none(any)) continue;
+  std::uint64_t ahead =
+      length - position >= reach ? separator_bits(line + position - 1) : 0;
+  for (; length - position >= reach; position += group) {
+    const std::uint64_t here = ahead;
+    ahead = separator_bits(line + position + group - 1);
+    // Bit j: the byte k places after position + j is bound for a separator.
+    const auto after = [&](int k) {
+      return here >> (k + 1) | ahead << (group - 1 - k);
+    };
+    const std::uint64_t shapes =
+        here & ~(after(0) | after(1) | after(2)) & (after(3) | after(4));
+    if (shapes == 0) continue;
     // As a signed byte; every first pass that the screen works out for a
     // 't' is below 127 anyway.
     const auto before = static_cast<signed char>(std::min(first, 127));
-    for (int v = 0; v < vectors; ++v) {
-      const std::int32_t from = position + v * vector_bytes;
-      const byte_vector closer =
-          candidates[v] & may_hold_clue_word(line + from, before);
-      if (none(closer)) continue;
-      for_each_set(closer, [&](int i) {
-        first = first_pass_at(line, from + i, length, first);
-      });
+    for (std::int32_t from = 0; from < group; from += vector_bytes) {
+      const auto starts = static_cast<unsigned>(shapes >> from) & 0xFFFFU;
+      if (starts == 0) continue;
+      const std::int32_t at = position + from;
+      for (unsigned found = starts & bits(may_start_clue_word(line + at, before));
+           found != 0; found &= found - 1)
+        first = first_pass_at(line, at + std::countr_zero(found), length, first);
     }
   }
   for (; position < length; ++position)
@@ -182,13 +176,15 @@ struct renderer {
   byte_vector operator()(byte_vector bytes) const {
     // Most lines hold nothing but lower-case letters and separators.
     const byte_vector letter = as_mask(as_signed(bytes + 0x1F) < -102);
-    const byte_vector separator = as_mask(bytes == ' ') | as_mask(bytes == '.');
-    if (none(~(letter | separator))) {
-      // The letters move on by the turn, and those past 'z' back by 26.
-      const byte_vector moved = bytes + (letter & turn);
-      return moved - (as_mask(as_signed(moved + 5) < 0) & letters);
-    }
-    return any_bytes(bytes);
+    if (!none(~letter) &&
+        !none(~(letter | as_mask(bytes == ' ') | as_mask(bytes == '.'))))
+      return any_bytes(bytes);
+    // The letters move on by the turn, and those past 'z' back by 26; the
+    // separators stay below 'z', and nothing leaves the signed range when
+    // 0x14 is taken off.
+    const byte_vector moved = bytes + (letter & turn);
+    const byte_vector past_z = as_mask(as_signed(moved - 0x14) > 'z' - 0x14);
+    return moved - (past_z & letters);
   }
 
   byte_vector any_bytes(byte_vector bytes) const {
