@@ -76,6 +76,10 @@ inline unsigned bits(byte_vector mask) {
 
 inline bool none(byte_vector mask) { return bits(mask) == 0; }
 
+inline bool all(byte_vector mask) {
+  return bits(mask) == (1U << vector_bytes) - 1;
+}
+
 // Calls visit(i) for each byte i of mask that is 0xFF, in increasing order.
 template <typename Visit>
 void for_each_set(byte_vector mask, Visit visit) {

@@ -93,8 +93,9 @@ constexpr unsigned char places_apart(char a, char b) {
 }
 
 // '/' to 'z' are the bytes from -128 to -53 once 0x51 is added.
-byte_vector bound_for_a_separator(byte_vector bytes) {
-  return as_mask(as_signed(bytes + 0x51) > -53);
+using ::bound_for_letters;
+byte_vector bound_for_letters(byte_vector bytes) {
+  return as_mask(as_signed(bytes + 0x51) < -52);
 }
 
 // 0xFF for each position from `at` on whose byte and the next, if both are
@@ -111,49 +112,73 @@ byte_vector may_start_clue_word(const unsigned char* at, signed char before) {
          as_mask(as_signed(t_from) < before);
 }
 
-constexpr std::int32_t group = 64;
+// Bit i set: the letters that follow position at + i fit "the" (in `the`)
+// or "this" or "that" (in `longer`) at the pass that makes the byte there a
+// 't', as far as their places in the alphabet go.  Reads at[0] to
+// at[vector_bytes + 2].
+struct word_fits {
+  explicit word_fits(const unsigned char* at) {
+    const byte_vector first = load(at);
+    const byte_vector third = places_apart(first, load(at + 2));
+    const byte_vector fourth = places_apart(first, load(at + 3));
+    the = bits(as_mask(third == places_apart('t', 'e')));
+    longer = bits((as_mask(third == places_apart('t', 'i')) &
+                   as_mask(fourth == places_apart('t', 's'))) |
+                  (as_mask(third == places_apart('t', 'a')) &
+                   as_mask(fourth == places_apart('t', 't'))));
+  }
 
-// Bit j set: at[j] is bound for a separator, for j from 0 to 63.
-std::uint64_t separator_bits(const unsigned char* at) {
+  unsigned the;
+  unsigned longer;
+};
+
+// Bit j set: at[j] is bound for the letters, for j from 0 to 63.
+std::uint64_t letter_bits(const unsigned char* at) {
   std::uint64_t found = 0;
-  for (std::int32_t from = 0; from < group; from += vector_bytes)
-    found |= std::uint64_t{bits(bound_for_a_separator(load(at + from)))}
-             << from;
+  for (int from = 0; from < 64; from += vector_bytes)
+    found |= std::uint64_t{bits(bound_for_letters(load(at + from)))} << from;
   return found;
 }
 
 // Where a clue word stands first: the pass, or no_pass.
 int first_pass(const unsigned char* line, std::int32_t length) {
   int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
-  // Positions are screened a group at a time.  A clue word after position 0
-  // is three or four bytes bound for the letters between two bound for a
-  // separator, which the separator bits of the group and the next show
-  // without arithmetic; only where that shape turns up do the bytes
-  // themselves get a look.  The bits of a group and the next cover the
-  // bytes from position - 1 to position + 126.
-  constexpr std::int32_t reach = 2 * group - 2;
+  // Positions are screened a group at a time, from 64 bits that say which
+  // bytes from position - 1 on are bound for the letters.  A clue word after
+  // position 0 is three or four such bytes between two that are not, which
+  // the bits show without arithmetic; only where that shape turns up do the
+  // bytes themselves get a look.  A position needs the bit of the byte before
+  // it and of the five from it on, so 64 bits serve 59 positions.
+  constexpr std::int32_t group = 64 - 5;
+  constexpr std::uint64_t in_group = (std::uint64_t{1} << group) - 1;
+  // The looks read up to line[position + 66].
+  constexpr std::int32_t reach = 66;
   std::int32_t position = 1;
-  std::uint64_t ahead =
-      length - position >= reach ? separator_bits(line + position - 1) : 0;
   for (; length - position >= reach; position += group) {
-    const std::uint64_t here = ahead;
-    ahead = separator_bits(line + position + group - 1);
-    // Bit j: the byte k places after position + j is bound for a separator.
-    const auto after = [&](int k) {
-      return here >> (k + 1) | ahead << (group - 1 - k);
-    };
-    const std::uint64_t shapes =
-        here & ~(after(0) | after(1) | after(2)) & (after(3) | after(4));
-    if (shapes == 0) continue;
+    const std::uint64_t letter = letter_bits(line + position - 1);
+    // Bit j: whether the byte k places after position + j is bound for the
+    // letters.
+    const auto after = [letter](int k) { return letter >> (k + 1); };
+    const std::uint64_t three_letters =
+        ~letter & after(0) & after(1) & after(2) & in_group;
+    const std::uint64_t short_words = three_letters & ~after(3);
+    const std::uint64_t long_words = three_letters & after(3) & ~after(4);
+    if ((short_words | long_words) == 0) continue;
     // As a signed byte; every first pass that the screen works out for a
     // 't' is below 127 anyway.
     const auto before = static_cast<signed char>(std::min(first, 127));
     for (std::int32_t from = 0; from < group; from += vector_bytes) {
-      const auto starts = static_cast<unsigned>(shapes >> from) & 0xFFFFU;
+      const auto part = [from](std::uint64_t words) {
+        return static_cast<unsigned>(words >> from) & 0xFFFFU;
+      };
+      const unsigned starts = part(short_words | long_words);
       if (starts == 0) continue;
       const std::int32_t at = position + from;
-      for (unsigned found = starts & bits(may_start_clue_word(line + at, before));
-           found != 0; found &= found - 1)
+      unsigned found = starts & bits(may_start_clue_word(line + at, before));
+      if (found == 0) continue;
+      const word_fits fits(line + at);
+      found &= (fits.the & part(short_words)) | (fits.longer & part(long_words));
+      for (; found != 0; found &= found - 1)
         first = first_pass_at(line, at + std::countr_zero(found), length, first);
     }
   }
@@ -176,8 +201,9 @@ struct renderer {
   byte_vector operator()(byte_vector bytes) const {
     // Most lines hold nothing but lower-case letters and separators.
     const byte_vector letter = as_mask(as_signed(bytes + 0x1F) < -102);
-    if (!none(~letter) &&
-        !none(~(letter | as_mask(bytes == ' ') | as_mask(bytes == '.'))))
+    if (!all(letter) &&
+        !all(letter | as_mask(bytes == ' ') | as_mask(bytes == '.')))
+        [[unlikely]]
       return any_bytes(bytes);
     // The letters move on by the turn, and those past 'z' back by 26; the
     // separators stay below 'z', and nothing leaves the signed range when
@@ -191,7 +217,7 @@ struct renderer {
     // Bound for the letters: the place of '/' + x in the alphabet after the
     // passes is x + slash_turn modulo 26, for x at most 75.
     const byte_vector x = bytes - '/';
-    const byte_vector to_letter = ~bound_for_a_separator(bytes);
+    const byte_vector to_letter = bound_for_letters(bytes);
     byte_vector place = x + slash_turn;
     place = minimum(place, place - 52);
     place = minimum(place, place - 26);
