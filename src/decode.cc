@@ -155,10 +155,12 @@ int first_pass(const unsigned char* line, std::int32_t length) {
   constexpr std::int32_t reach = 66;
   std::int32_t position = 1;
   for (; length - position >= reach; position += group) {
+    // Bit j: line[position - 1 + j] is bound for the letters.
     const std::uint64_t letter = letter_bits(line + position - 1);
-    // Bit j: whether the byte k places after position + j is bound for the
-    // letters.
+    // Bit j: the byte k places after position + j is bound for the letters.
     const auto after = [letter](int k) { return letter >> (k + 1); };
+    // Bit j: a byte bound for a separator, and three bound for the letters
+    // from position + j on.
     const std::uint64_t three_letters =
         ~letter & after(0) & after(1) & after(2) & in_group;
     const std::uint64_t short_words = three_letters & ~after(3);
@@ -177,9 +179,11 @@ int first_pass(const unsigned char* line, std::int32_t length) {
       unsigned found = starts & bits(may_start_clue_word(line + at, before));
       if (found == 0) continue;
       const word_fits fits(line + at);
-      found &= (fits.the & part(short_words)) | (fits.longer & part(long_words));
+      found &=
+          (fits.the & part(short_words)) | (fits.longer & part(long_words));
       for (; found != 0; found &= found - 1)
-        first = first_pass_at(line, at + std::countr_zero(found), length, first);
+        first =
+            first_pass_at(line, at + std::countr_zero(found), length, first);
     }
   }
   for (; position < length; ++position)
@@ -201,9 +205,8 @@ struct renderer {
   byte_vector operator()(byte_vector bytes) const {
     // Most lines hold nothing but lower-case letters and separators.
     const byte_vector letter = as_mask(as_signed(bytes + 0x1F) < -102);
-    if (!all(letter) &&
-        !all(letter | as_mask(bytes == ' ') | as_mask(bytes == '.')))
-        [[unlikely]]
+    if (!all(letter) && !all(letter | as_mask(bytes == ' ') |
+                             as_mask(bytes == '.'))) [[unlikely]]
       return any_bytes(bytes);
     // The letters move on by the turn, and those past 'z' back by 26; the
     // separators stay below 'z', and nothing leaves the signed range when

@@ -317,7 +317,8 @@ class random_lines {
 };
 
 // One clue word in a long line with no other separator, moved through every
-// position of its first ten thousand bytes.
+// position of its first ten thousand bytes, and through the last few hundred
+// of lines of every length up to a few hundred.
 TEST(DecodeLine, FindsAClueWordWhereverItStands) {
   for (const std::string word : {" sgd ", ".sgzs.", " sghr."}) {
     for (std::size_t at = 1; at < 10000; ++at) {
@@ -326,6 +327,17 @@ TEST(DecodeLine, FindsAClueWordWhereverItStands) {
       bytes line = line_of(text);
       ASSERT_EQ(decode_line(line.data(), length_of(line)), 1)
           << word << " at " << at;
+    }
+    for (std::size_t length = word.size(); length < 400; ++length) {
+      for (std::size_t at = 0; at + word.size() <= length; ++at) {
+        std::string text(length, 'b');
+        text.replace(at, word.size(), word);
+        bytes line = line_of(text);
+        // At position 0 the word has no separator in front of it to make it
+        // odd: the one counted before the line makes the run even.
+        ASSERT_EQ(decode_line(line.data(), length_of(line)), at == 0 ? 0 : 1)
+            << word << " at " << at << " of " << length;
+      }
     }
   }
 }
