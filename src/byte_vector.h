@@ -52,7 +52,8 @@ inline byte_vector minimum(byte_vector a, byte_vector b) {
   return b < a ? b : a;
 }
 
-// One bit for each byte of a mask, bit i for byte i.
+// One bit for each byte of a mask, bit i for byte i.  x86-64 has an
+// instruction for it; elsewhere a multiplication gathers each half.
 #if defined(__SSE2__)
 inline unsigned bits(byte_vector mask) {
   return static_cast<unsigned>(
@@ -74,17 +75,8 @@ inline unsigned bits(byte_vector mask) {
 }
 #endif
 
-inline bool none(byte_vector mask) { return bits(mask) == 0; }
-
 inline bool all(byte_vector mask) {
   return bits(mask) == (1U << vector_bytes) - 1;
-}
-
-// Calls visit(i) for each byte i of mask that is 0xFF, in increasing order.
-template <typename Visit>
-void for_each_set(byte_vector mask, Visit visit) {
-  for (unsigned found = bits(mask); found != 0; found &= found - 1)
-    visit(std::countr_zero(found));
 }
 
 #endif
