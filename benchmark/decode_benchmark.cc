@@ -138,7 +138,28 @@ void whole_decode(benchmark::State& state) {
   state.SetLabel(read.name);
 }
 
+// Only the rendering at the answer, the last scan of decode_line.
+void render_answer(benchmark::State& state) {
+  const sample& read = samples()[static_cast<std::size_t>(state.range(0))];
+  line text = read.text;
+  const int passes = decode_line(text.data(), length_of(text));
+  if (passes == 0) {
+    state.SkipWithError("no answer, so decode_line renders nothing");
+    return;
+  }
+  for ([[maybe_unused]] auto _ : state) {
+    state.PauseTiming();
+    text = read.text;
+    state.ResumeTiming();
+    apply_passes(text.data(), length_of(text), passes);
+    benchmark::ClobberMemory();
+  }
+  state.counters["pass"] = passes;
+  state.SetLabel(read.name);
+}
+
 BENCHMARK(add_one_pass)->DenseRange(0, 3);
+BENCHMARK(render_answer)->DenseRange(0, 3);
 BENCHMARK(whole_decode<decode_line>)->DenseRange(0, 3);
 BENCHMARK(whole_decode<plain_decode_line>)
     ->DenseRange(0, 3)
@@ -161,14 +182,20 @@ class ratio_reporter : public benchmark::ConsoleReporter {
   }
 
   void print_ratios() const {
-    std::printf("\n%-18s %11s %11s %17s %15s\n", "line", "add one us",
-                "decode us", "decode / add one", "plain / decode");
+    std::printf("\n%-18s %11s %11s %17s %17s %15s\n", "line", "add one us",
+                "decode us", "decode / add one", "render / add one",
+                "plain / decode");
     for (std::size_t i = 0; i < samples().size(); ++i) {
       const double floor = at("add_one_pass", i);
       const double fast = at("whole_decode<decode_line>", i);
+      const double render = at("render_answer", i);
       const double plain = at("whole_decode<plain_decode_line>", i);
-      std::printf("%-18s %11.1f %11.1f %17.2f %15.0f\n", samples()[i].name,
-                  floor * 1e6, fast * 1e6, fast / floor, plain / fast);
+      char rendering[32] = "-";
+      if (render > 0)
+        std::snprintf(rendering, sizeof rendering, "%.2f", render / floor);
+      std::printf("%-18s %11.1f %11.1f %17.2f %17s %15.0f\n", samples()[i].name,
+                  floor * 1e6, fast * 1e6, fast / floor, rendering,
+                  plain / fast);
     }
   }
 
