@@ -157,6 +157,7 @@ int first_pass(const unsigned char* line, std::int32_t length) {
   for (; length - position >= reach; position += group) {
     // Bit j: line[position - 1 + j] is bound for the letters.
     const std::uint64_t letter = letter_bits(line + position - 1);
+    // No word ends among letters alone.
     if (letter == ~std::uint64_t{0}) continue;
     // Bit j: the byte k places after position + j is bound for the letters.
     const auto after = [letter](int k) { return letter >> (k + 1); };
@@ -206,17 +207,17 @@ struct renderer {
   byte_vector operator()(byte_vector bytes) const {
     // Most lines hold nothing but lower-case letters and separators.
     const byte_vector letter = as_mask(as_signed(bytes + 0x1F) < -102);
-    if (all(letter)) return letters_only(bytes + turn);
+    if (all(letter)) return wrap_past_z(bytes + turn);
     if (!all(letter | as_mask(bytes == ' ') | as_mask(bytes == '.')))
         [[unlikely]]
       return any_bytes(bytes);
-    return letters_only(bytes + (letter & turn));
+    return wrap_past_z(bytes + (letter & turn));
   }
 
-  // The letters moved on by the turn, with those past 'z' taken back by 26;
-  // the separators stay below 'z', and nothing leaves the signed range when
-  // 0x14 is taken off.
-  static byte_vector letters_only(byte_vector moved) {
+  // Letters moved on by the turn, with those past 'z' taken back by 26;
+  // separators stay below 'z', and nothing leaves the signed range when 0x14
+  // is taken off.
+  static byte_vector wrap_past_z(byte_vector moved) {
     const byte_vector past_z = as_mask(as_signed(moved - 0x14) > 'z' - 0x14);
     return moved - (past_z & letters);
   }
