@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -165,7 +166,9 @@ BENCHMARK(whole_decode<plain_decode_line>)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time by name and argument, to set them side by side.
+// Keeps each run's time by name and argument, to set them side by side; of
+// repeated runs (--benchmark_repetitions), the fastest, which the machine's
+// other work disturbed least.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   ratio_reporter()
@@ -174,11 +177,14 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds_[run.benchmark_name()] =
-            run.GetAdjustedRealTime() /
-            benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const double seconds = run.GetAdjustedRealTime() /
+                             benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const auto [kept, first] =
+          seconds_.try_emplace(run.benchmark_name(), seconds);
+      if (!first) kept->second = std::min(kept->second, seconds);
+    }
   }
 
   void print_ratios() const {
