@@ -114,49 +114,54 @@ void add_one(unsigned char* text, std::int32_t length) {
   for (; i < length; ++i) ++text[i];
 }
 
+const sample& sample_for(const benchmark::State& state) {
+  return samples()[static_cast<std::size_t>(state.range(0))];
+}
+
 void add_one_pass(benchmark::State& state) {
-  line text = samples()[static_cast<std::size_t>(state.range(0))].text;
+  line text = sample_for(state).text;
   for ([[maybe_unused]] auto _ : state) {
     add_one(text.data(), length_of(text));
     benchmark::ClobberMemory();
   }
-  state.SetLabel(samples()[static_cast<std::size_t>(state.range(0))].name);
+  state.SetLabel(sample_for(state).name);
 }
 
-template <int (*decode)(unsigned char*, std::int32_t)>
-void whole_decode(benchmark::State& state) {
-  const sample& read = samples()[static_cast<std::size_t>(state.range(0))];
+// Times work(text, length), which returns a pass, on a fresh copy of the
+// sample's line each time.
+template <typename Work>
+void on_fresh_copies(benchmark::State& state, Work work) {
+  const sample& read = sample_for(state);
   line text = read.text;
   int passes = 0;
   for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     text = read.text;
     state.ResumeTiming();
-    passes = decode(text.data(), length_of(text));
+    passes = work(text.data(), length_of(text));
     benchmark::ClobberMemory();
   }
   state.counters["pass"] = passes;
   state.SetLabel(read.name);
 }
 
+template <int (*decode)(unsigned char*, std::int32_t)>
+void whole_decode(benchmark::State& state) {
+  on_fresh_copies(state, decode);
+}
+
 // Only the rendering at the answer, the last scan of decode_line.
 void render_answer(benchmark::State& state) {
-  const sample& read = samples()[static_cast<std::size_t>(state.range(0))];
-  line text = read.text;
+  line text = sample_for(state).text;
   const int passes = decode_line(text.data(), length_of(text));
   if (passes == 0) {
     state.SkipWithError("no answer, so decode_line renders nothing");
     return;
   }
-  for ([[maybe_unused]] auto _ : state) {
-    state.PauseTiming();
-    text = read.text;
-    state.ResumeTiming();
-    apply_passes(text.data(), length_of(text), passes);
-    benchmark::ClobberMemory();
-  }
-  state.counters["pass"] = passes;
-  state.SetLabel(read.name);
+  on_fresh_copies(state, [passes](unsigned char* at, std::int32_t length) {
+    apply_passes(at, length, passes);
+    return passes;
+  });
 }
 
 BENCHMARK(add_one_pass)->DenseRange(0, 3);

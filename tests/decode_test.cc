@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"\xfe sgd.", 1, "\xff the."},
         decode_case{"sgd \xff", 1, "the \0"s},
         // Clue words with the period, and near the line's end, where the
-        // screen's last whole vector and the bytes after it meet.
+        // screen leaves the last positions to be tested one by one.
         decode_case{"sghr.", 1, "this."}, decode_case{"a.sgzs.", 1, "b.that."},
         decode_case{std::string(28, 'b') + " sgd.", 1,
                     std::string(28, 'c') + " the."},
