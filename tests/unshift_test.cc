@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,13 +30,14 @@ struct invocation {
   bool close_output = false;             // or closed
   bool slow_nonblocking_output = false;  // or a non-blocking pipe read slowly
   std::vector<std::string> arguments{};
+  bool measure_memory = false;  // through peak_memory
 };
 
 struct outcome {
   std::string out;
   std::string err;
   int status;
-  long peak_kib;  // the child's peak resident memory
+  long peak_kib;  // the program's peak resident memory, if measured
 };
 
 // The program under test is the one built beside these tests, or
@@ -73,6 +73,7 @@ outcome run(const invocation& how) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
+  std::FILE* peak = std::tmpfile();
   std::fwrite(how.input.data(), 1, how.input.size(), in);
   std::fflush(in);
   std::rewind(in);
@@ -82,6 +83,7 @@ outcome run(const invocation& how) {
   if (how.slow_nonblocking_output && pipe(drain) != 0) std::abort();
 
   std::vector<std::string> words = wrapper();
+  if (how.measure_memory) words.insert(words.begin(), UNSHIFT_PEAK_MEMORY_PATH);
   words.push_back(program());
   words.insert(words.end(), how.arguments.begin(), how.arguments.end());
   std::vector<char*> argv;
@@ -109,6 +111,7 @@ outcome run(const invocation& how) {
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(fileno(err), STDERR_FILENO);
+    if (how.measure_memory) dup2(fileno(peak), 3);
     if (how.close_output) close(STDOUT_FILENO);
     signal(SIGPIPE, SIG_DFL);
     execvp(argv[0], argv.data());
@@ -136,15 +139,13 @@ outcome run(const invocation& how) {
     close(drain[0]);
   }
   int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
+  waitpid(child, &status, 0);
+  const std::string peak_kib = contents(peak);
   outcome result{
       drain[0] >= 0 ? drained : contents(out), contents(err),
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-      usage.ru_maxrss};
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
+      peak_kib.empty() ? -1 : std::stol(peak_kib)};
+  for (std::FILE* file : {in, out, err, peak}) std::fclose(file);
   return result;
 }
 
@@ -279,9 +280,15 @@ TEST(Unshift, KeepsMemoryBounded) {
   if (!wrapper().empty())
     GTEST_SKIP() << "the wrapper's memory would be measured";
   constexpr long bound_kib = 3072;
-  const long short_line = run({.input = "uijt jt b uftu.\n"}).peak_kib;
-  const long longest_line = run({.input = long_line(max_line) + "\n"}).peak_kib;
-  const long endless = run({.input_path = "/dev/zero"}).peak_kib;
+  const auto peak_kib = [](invocation how) {
+    how.measure_memory = true;
+    const long peak = run(how).peak_kib;
+    EXPECT_GT(peak, 0) << "peak_memory reported nothing";
+    return peak;
+  };
+  const long short_line = peak_kib({.input = "uijt jt b uftu.\n"});
+  const long longest_line = peak_kib({.input = long_line(max_line) + "\n"});
+  const long endless = peak_kib({.input_path = "/dev/zero"});
   std::printf(
       "peak resident memory: short line %ld KiB, 1 MiB line %ld KiB, /dev/zero "
       "%ld KiB\n",
