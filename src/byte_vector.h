@@ -75,8 +75,9 @@ inline unsigned bits(byte_vector mask) {
 }
 #endif
 
-inline bool all(byte_vector mask) {
-  return bits(mask) == (1U << vector_bytes) - 1;
-}
+// The bits() of a mask with every byte set.
+inline constexpr unsigned all_bits = (1U << vector_bytes) - 1;
+
+inline bool all(byte_vector mask) { return bits(mask) == all_bits; }
 
 #endif

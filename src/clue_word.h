@@ -4,12 +4,14 @@
 #include <cstdint>
 
 // Spaces and periods end words, and shift passes leave them as they are.
-inline bool is_separator(unsigned char byte) {
+constexpr bool is_separator(unsigned char byte) {
   return byte == ' ' || byte == '.';
 }
 
 // The words that mark a decoded line, each with the separator that must
-// follow it.  A match needs every byte, separator included.
+// follow it.  A match needs every byte, separator included.  The decoder
+// (decode.cc) works its screen out from this list, and fails to compile
+// where a change to it no longer fits the screen's shape.
 inline constexpr const char* clue_words[] = {"this ", "that ", "the ",
                                              "this.", "that.", "the."};
 

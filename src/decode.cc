@@ -1,8 +1,12 @@
 #include "decode.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <iterator>
+#include <limits>
 #include <string_view>
+#include <utility>
 
 #include "byte_vector.h"
 #include "clue_word.h"
@@ -11,11 +15,11 @@
 // place where a clue word could stand the first pass that brings one there,
 // takes the earliest over the line, and renders the line at that pass.
 //
-// A clue word is "th" followed by "e", "is" or "at" and a separator.  Its
-// letters must be bytes bound for the letters whose places in the alphabet
-// differ as the clue word's letters do; that fixes the pass modulo 26, and the
-// latest of their first passes as letters, and of the separator's, says from
-// which pass on.  Its first byte must be a word start: the run of separators
+// A clue word (clue_words) is letters followed by a separator.  Its letters
+// must be bytes bound for the letters whose places in the alphabet differ as
+// the clue word's letters do; that fixes the pass modulo 26, and the latest
+// of their first passes as letters, and of the separator's, says from which
+// pass on.  Its first byte must be a word start: the run of separators
 // right before it must be odd, counting one before position 0.  Separators
 // only grow in number, so that run changes only at the passes at which one of
 // its bytes arrives, all of them by pass 165; a few passes 26 apart settle it.
@@ -24,6 +28,66 @@ namespace {
 
 constexpr int letters = 26;
 constexpr int no_pass = last_pass + 1;
+
+// Each clue word as the decoder takes it: letters, and the separator that
+// must follow them.
+struct spelled_word {
+  std::string_view spelling;
+  char separator;
+};
+
+constexpr auto spelled_clue_words = [] {
+  std::array<spelled_word, std::size(clue_words)> words{};
+  std::transform(
+      std::begin(clue_words), std::end(clue_words), words.begin(),
+      [](std::string_view word) {
+        return spelled_word{word.substr(0, word.size() - 1), word.back()};
+      });
+  return words;
+}();
+
+template <typename Holds>
+constexpr bool every_clue_word(Holds holds) {
+  return std::all_of(spelled_clue_words.begin(), spelled_clue_words.end(),
+                     holds);
+}
+
+static_assert(every_clue_word([](const spelled_word& word) {
+                return is_separator(word.separator) &&
+                       std::all_of(word.spelling.begin(), word.spelling.end(),
+                                   [](char c) { return c >= 'a' && c <= 'z'; });
+              }),
+              "first_pass_at takes a clue word for lower-case letters and "
+              "the separator after them");
+
+// The screen in first_pass is built on what the clue words share.  They all
+// begin with the same two letters, which may_start_clue_word looks for.
+constexpr char lead = clue_words[0][0];
+constexpr char second = clue_words[0][1];
+static_assert(every_clue_word([](const spelled_word& word) {
+                return word.spelling.size() >= 2 && word.spelling[0] == lead &&
+                       word.spelling[1] == second;
+              }),
+              "may_start_clue_word and first_pass_at look for clue words "
+              "that all begin with the same two letters");
+
+// They come in no more than two lengths, whose shapes first_pass looks for
+// and whose letters word_fits compares.
+constexpr auto shortest_and_longest =
+    std::minmax_element(spelled_clue_words.begin(), spelled_clue_words.end(),
+                        [](const spelled_word& a, const spelled_word& b) {
+                          return a.spelling.size() < b.spelling.size();
+                        });
+constexpr std::size_t fewest_letters =
+    shortest_and_longest.first->spelling.size();
+constexpr std::size_t most_letters =
+    shortest_and_longest.second->spelling.size();
+static_assert(every_clue_word([](const spelled_word& word) {
+                return word.spelling.size() == fewest_letters ||
+                       word.spelling.size() == most_letters;
+              }),
+              "first_pass and word_fits screen for clue words of no more "
+              "than two lengths");
 
 unsigned char shifted(unsigned char byte) {
   if (is_separator(byte)) return byte;
@@ -52,22 +116,25 @@ int first_in_turn(int from, int turn) {
 // or `before`.
 int first_pass_at(const unsigned char* line, std::int32_t position,
                   std::int32_t length, int before) {
-  static constexpr std::string_view stems[] = {"the", "this", "that"};
   const unsigned char* at = line + position;
   if (!bound_for_letters(at[0]) || !bound_for_letters(at[1])) return before;
-  // The passes that bring the first byte to 't' are these modulo 26, and
-  // no clue word can stand here before the first two are letters.
-  const int turn = ('t' - at[0] + 8 * letters) % letters;
+  // The passes that bring the first byte to the lead letter are these modulo
+  // 26, and no clue word can stand here before the first two are letters.
+  const int turn = (lead - at[0] + 8 * letters) % letters;
   const int earliest = std::max({1, letter_from(at[0]), letter_from(at[1])});
   if (first_in_turn(earliest, turn) >= before) return before;
-  for (const std::string_view stem : stems) {
-    const auto size = static_cast<std::int32_t>(stem.size());
-    if (length - position <= size || bound_for_letters(at[size])) continue;
-    int from = std::max(earliest, separator_from(at[size]));
+  for (const spelled_word& word : spelled_clue_words) {
+    const auto size = static_cast<std::int32_t>(word.spelling.size());
+    if (length - position <= size) continue;
+    const unsigned char after = at[size];
+    if (bound_for_letters(after) ||
+        separator_to(after) != static_cast<unsigned char>(word.separator))
+      continue;
+    int from = std::max(earliest, separator_from(after));
     bool fits = true;
     for (std::int32_t i = 0; i < size && fits; ++i) {
       fits = bound_for_letters(at[i]) &&
-             place_after(at[i], turn + 2 * letters) == stem[i] - 'a';
+             place_after(at[i], turn + 2 * letters) == word.spelling[i] - 'a';
       from = std::max(from, letter_from(at[i]));
     }
     if (!fits) continue;
@@ -98,44 +165,65 @@ byte_vector bound_for_letters(byte_vector bytes) {
   return as_mask(as_signed(bytes + 0x51) < -52);
 }
 
+// The first pass that makes a byte from '/' to 'z' the lead letter is the
+// lead letter minus the byte, or 26 more for the bytes from the lead letter
+// on; at the most, this many.
+constexpr int latest_lead_pass = std::max(lead - '/', letters);
+static_assert(latest_lead_pass < std::numeric_limits<signed char>::max(),
+              "may_start_clue_word compares these passes as signed bytes");
+
 // 0xFF for each position from `at` on whose byte and the next, if both are
-// bound for the letters, become 't' and 'h' at the same pass, and at which
-// the first pass that brings 't' comes before `before`.  Reads at[0] to
-// at[vector_bytes].
+// bound for the letters, become the two letters that begin every clue word
+// at the same pass, and at which the first pass that brings the lead letter
+// comes before `before`.  Reads at[0] to at[vector_bytes].
 byte_vector may_start_clue_word(const unsigned char* at, signed char before) {
   const byte_vector first = load(at);
-  // The first pass that makes a byte from '/' to 'z' a 't' is 't' minus the
-  // byte, or 26 more for the bytes from 't' on.
-  const byte_vector past_t = as_mask(as_signed(first) >= 't');
-  const byte_vector t_from = 't' - first + (past_t & letters);
-  return as_mask(places_apart(first, load(at + 1)) == places_apart('t', 'h')) &
-         as_mask(as_signed(t_from) < before);
+  const byte_vector past_lead = as_mask(as_signed(first) >= lead);
+  const byte_vector lead_from = lead - first + (past_lead & letters);
+  return as_mask(places_apart(first, load(at + 1)) ==
+                 places_apart(lead, second)) &
+         as_mask(as_signed(lead_from) < before);
 }
 
-// Bit i set: the letters that follow position at + i fit "the" (in `the`)
-// or "this" or "that" (in `longer`) at the pass that makes the byte there a
-// 't', as far as their places in the alphabet go.  Reads at[0] to
-// at[vector_bytes + 2].
+// Bit i set: from the third on, the letters from position at + i fit a clue
+// word of fewest_letters (in `shorter`) or of most_letters (in `longer`) at
+// the pass that makes the byte there the lead letter, as far as their places
+// in the alphabet go.  Reads at[0] to at[vector_bytes + most_letters - 2].
 struct word_fits {
   explicit word_fits(const unsigned char* at) {
     const byte_vector first = load(at);
-    const byte_vector third = places_apart(first, load(at + 2));
-    const byte_vector fourth = places_apart(first, load(at + 3));
-    the = bits(as_mask(third == places_apart('t', 'e')));
-    longer = bits((as_mask(third == places_apart('t', 'i')) &
-                   as_mask(fourth == places_apart('t', 's'))) |
-                  (as_mask(third == places_apart('t', 'a')) &
-                   as_mask(fourth == places_apart('t', 't'))));
+    for (std::size_t k = 2; k < most_letters; ++k)
+      apart[k] = places_apart(first, load(at + k));
+    add(std::make_index_sequence<spelled_clue_words.size()>{});
   }
 
-  unsigned the;
-  unsigned longer;
+  // One clue word after another, laid out by the compiler, so that each
+  // word's letters are constants to compare with.
+  template <std::size_t... word>
+  void add(std::index_sequence<word...> /*words*/) {
+    (add_word<word>(), ...);
+  }
+
+  template <std::size_t word>
+  void add_word() {
+    constexpr std::string_view spelling = spelled_clue_words[word].spelling;
+    byte_vector fit = ~byte_vector{};
+    for (std::size_t k = 2; k < spelling.size(); ++k)
+      fit &= as_mask(apart[k] == places_apart(lead, spelling[k]));
+    (spelling.size() == fewest_letters ? shorter : longer) |= bits(fit);
+  }
+
+  byte_vector apart[most_letters]{};
+  unsigned shorter = 0;
+  unsigned longer = 0;
 };
 
-// Bit j set: at[j] is bound for the letters, for j from 0 to 63.
+constexpr int word_bits = std::numeric_limits<std::uint64_t>::digits;
+
+// Bit j set: at[j] is bound for the letters, for j below word_bits.
 std::uint64_t letter_bits(const unsigned char* at) {
   std::uint64_t found = 0;
-  for (int from = 0; from < 64; from += vector_bytes)
+  for (int from = 0; from < word_bits; from += vector_bytes)
     found |= std::uint64_t{bits(bound_for_letters(load(at + from)))} << from;
   return found;
 }
@@ -143,37 +231,54 @@ std::uint64_t letter_bits(const unsigned char* at) {
 // Where a clue word stands first: the pass, or no_pass.
 int first_pass(const unsigned char* line, std::int32_t length) {
   int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
-  // Positions are screened a group at a time, from 64 bits that say which
-  // bytes from position - 1 on are bound for the letters.  A clue word after
-  // position 0 is three or four such bytes between two that are not, which
-  // the bits show without arithmetic; only where that shape turns up do the
-  // bytes themselves get a look.  A position needs the bit of the byte before
-  // it and of the five from it on, so 64 bits serve 59 positions.
-  constexpr std::int32_t group = 64 - 5;
+  // Positions are screened a group at a time, from the bits of a word that
+  // say which bytes from position - 1 on are bound for the letters.  A clue
+  // word after position 0 is such bytes between two that are not, which the
+  // bits show without arithmetic; only where that shape turns up do the
+  // bytes themselves get a look.  A position needs the bit of the byte
+  // before it, and those of a longest clue word and its separator.
+  constexpr int bits_before = 1;
+  constexpr int bits_per_position =
+      bits_before + static_cast<int>(most_letters) + 1;
+  constexpr std::int32_t group = word_bits - (bits_per_position - 1);
+  static_assert(group > 0, "a position's bits fit in a word");
   constexpr std::uint64_t in_group = (std::uint64_t{1} << group) - 1;
-  // The looks read up to line[position + 66].
-  constexpr std::int32_t reach = 66;
+  // The loop reads as far as line[position + reach], which must not pass
+  // line[length]: the letter bits up to line[position - bits_before +
+  // word_bits - 1], and the looks, which take a vector from each multiple of
+  // vector_bytes in the group, up to the last letter of a longest clue word
+  // a vector on (word_fits; may_start_clue_word reads less).
+  constexpr std::int32_t last_look = (group - 1) / vector_bytes * vector_bytes;
+  constexpr std::int32_t reach = std::max(
+      word_bits - 1 - bits_before,
+      last_look + (vector_bytes - 1) + static_cast<int>(most_letters - 1));
   std::int32_t position = 1;
   for (; length - position >= reach; position += group) {
     // Bit j: line[position - 1 + j] is bound for the letters.
-    const std::uint64_t letter = letter_bits(line + position - 1);
+    const std::uint64_t letter = letter_bits(line + position - bits_before);
     // No word ends among letters alone.
     if (letter == ~std::uint64_t{0}) continue;
     // Bit j: the byte k places after position + j is bound for the letters.
-    const auto after = [letter](int k) { return letter >> (k + 1); };
-    // Bit j: a byte bound for a separator, and three bound for the letters
-    // from position + j on.
-    const std::uint64_t three_letters =
-        ~letter & after(0) & after(1) & after(2) & in_group;
-    const std::uint64_t short_words = three_letters & ~after(3);
-    const std::uint64_t long_words = three_letters & after(3) & ~after(4);
+    const auto after = [letter](std::size_t k) {
+      return letter >> (k + bits_before);
+    };
+    // Bit j: a byte bound for a separator before position + j, `size` bytes
+    // bound for the letters from there on, and one bound for a separator.
+    const auto words_of = [&](std::size_t size) {
+      std::uint64_t shape = ~letter & in_group;
+      for (std::size_t k = 0; k < size; ++k) shape &= after(k);
+      return shape & ~after(size);
+    };
+    const std::uint64_t short_words = words_of(fewest_letters);
+    const std::uint64_t long_words = words_of(most_letters);
     if ((short_words | long_words) == 0) continue;
-    // As a signed byte; every first pass that the screen works out for a
-    // 't' is below 127 anyway.
-    const auto before = static_cast<signed char>(std::min(first, 127));
+    // may_start_clue_word takes `first` as a signed byte, which changes no
+    // answer: the passes it compares with it are at most latest_lead_pass.
+    const auto before = static_cast<signed char>(
+        std::min(first, int{std::numeric_limits<signed char>::max()}));
     for (std::int32_t from = 0; from < group; from += vector_bytes) {
       const auto part = [from](std::uint64_t words) {
-        return static_cast<unsigned>(words >> from) & 0xFFFFU;
+        return static_cast<unsigned>(words >> from) & all_bits;
       };
       const unsigned starts = part(short_words | long_words);
       if (starts == 0) continue;
@@ -182,7 +287,7 @@ int first_pass(const unsigned char* line, std::int32_t length) {
       if (found == 0) continue;
       const word_fits fits(line + at);
       found &=
-          (fits.the & part(short_words)) | (fits.longer & part(long_words));
+          (fits.shorter & part(short_words)) | (fits.longer & part(long_words));
       for (; found != 0; found &= found - 1)
         first =
             first_pass_at(line, at + std::countr_zero(found), length, first);

@@ -31,11 +31,14 @@ inline int place_after(unsigned char byte, int passes) {
   return (byte - 'a' + passes + 2 * letters) % letters;
 }
 
+// For a byte bound for a separator: the separator it becomes.
+inline unsigned char separator_to(unsigned char byte) {
+  return byte >= '!' && byte <= '.' ? '.' : ' ';
+}
+
 // For a byte bound for a separator: the first pass after which it is one.
 inline int separator_from(unsigned char byte) {
-  if (is_separator(byte)) return 0;
-  if (byte >= '!' && byte < '.') return '.' - byte;
-  return static_cast<unsigned char>(' ' - byte);
+  return static_cast<unsigned char>(separator_to(byte) - byte);
 }
 
 // Leaves line[0, length) as `passes` shift passes would, 0 <= passes <= 255,

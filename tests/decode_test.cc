@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -264,9 +265,8 @@ class random_lines {
   // late, and the bytes before it and its separator sometimes bytes that
   // become separators late, so that the run in front changes over passes.
   void plant(std::string& text) {
-    static const char* const words[] = {"the ", "this ", "that ",
-                                        "the.", "this.", "that."};
-    std::string word = words[pick(6)];
+    std::string word =
+        clue_words[pick(static_cast<int>(std::size(clue_words)))];
     const int pass = pick(4) == 0 ? 150 + pick(41) : 1 + pick(60);
     for (char& c : word) c = static_cast<char>(set_back(c, pass));
     std::string before(static_cast<std::size_t>(pick(5)), ' ');
