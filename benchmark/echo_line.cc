@@ -7,7 +7,7 @@
 namespace {
 
 constexpr std::size_t max_line = 1 << 20;
-unsigned char line_buffer[max_line + 1];
+unsigned char line_buffer[text_buffer_size(max_line)];
 
 }  // namespace
 

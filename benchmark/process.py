@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Whole-process CPU time of unshift on each 1 MiB sample line, read from a
 file and written to /dev/null, beside echo_line, which reads the line and
-writes it back through the same text-stream layer and nothing else.  The two
-run in turn, so that the machine's drift falls on both alike.
+writes it back through the same text-stream layer and nothing else, and
+byte_mover, which reads all its input in large blocks and writes it back
+without looking at it: the least that any filter of a long line can cost.
+The three run in turn, so that the machine's drift falls on all alike.
 
 usage: process.py BUILD_DIR [RUNS]
 """
@@ -30,23 +32,26 @@ def main():
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 100
-    unshift = os.path.join(build, "unshift")
-    echo = os.path.join(build, "benchmark", "echo_line")
+    programs = [os.path.join(build, "benchmark", "byte_mover"),
+                os.path.join(build, "benchmark", "echo_line"),
+                os.path.join(build, "unshift")]
     null = os.open(os.devnull, os.O_WRONLY)
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([os.path.join(build, "benchmark", "decode_benchmark"),
                         f"--samples={folder}"], check=True)
-        print(f"{runs} runs each, alternating; median CPU time (user + system)")
-        print(f"{'line':18} {'echo_line us':>13} {'unshift us':>11} {'ratio':>6}")
+        print(f"{runs} runs each, in turn; median CPU time (user + system)")
+        print(f"{'line':20} {'byte_mover us':>13} {'echo_line us':>12} "
+              f"{'unshift us':>10} {'echo / mover':>12} {'unshift / mover':>15}")
         for name in sorted(os.listdir(folder)):
             line_file = os.path.join(folder, name)
-            times = {echo: [], unshift: []}
+            times = {program: [] for program in programs}
             for _ in range(runs):
-                for program in times:
+                for program in programs:
                     times[program].append(cpu_time(program, line_file, null))
-            base = statistics.median(times[echo])
-            ours = statistics.median(times[unshift])
-            print(f"{name:18} {base * 1e6:13.0f} {ours * 1e6:11.0f} {ours / base:6.2f}")
+            mover, echo, unshift = (statistics.median(times[p]) for p in programs)
+            print(f"{name:20} {mover * 1e6:13.0f} {echo * 1e6:12.0f} "
+                  f"{unshift * 1e6:10.0f} {echo / mover:12.2f} "
+                  f"{unshift / mover:15.2f}")
 
 
 main()

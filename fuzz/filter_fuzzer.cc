@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     out.error = ENOSPC;
   }
   // Exactly the room promised, so that the address sanitizer sees any overrun.
-  std::vector<unsigned char> buffer(capacity + 1);
+  std::vector<unsigned char> buffer(text_buffer_size(capacity));
   const filter_result result =
       run_filter(in.source(), out.sink(), buffer.data(), capacity);
 

@@ -22,8 +22,8 @@ struct filter_result {
 
 // The whole job: reads one line of text from in, shifts it pass by pass until
 // it holds a clue word, and writes it to out as text.  line is where the line
-// is kept, with room for capacity + 1 bytes; capacity is at most INT32_MAX,
-// since line lengths are signed 32-bit.
+// is kept, with room for text_buffer_size(capacity) bytes; capacity is at
+// most INT32_MAX, since line lengths are signed 32-bit.
 filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
                          std::size_t capacity);
 

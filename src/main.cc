@@ -16,8 +16,7 @@ constexpr std::size_t max_line = 1 << 20;
 constexpr const char too_long_message[] = "line longer than 1048576 bytes";
 static_assert(max_line == 1048576, "too_long_message names the limit");
 
-// The one byte more is where the reader finds out that a line is too long.
-unsigned char line_buffer[max_line + 1];
+unsigned char line_buffer[text_buffer_size(max_line)];
 
 // Reports on standard error as one line, with the system's reason if error
 // is not 0, and returns status.  There is nobody left to tell if this write

@@ -1,8 +1,10 @@
 #include "text_stream.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
+#include "byte_vector.h"
 #include "system.h"
 
 namespace {
@@ -10,6 +12,9 @@ namespace {
 constexpr unsigned char carriage_return = 0x0D;
 constexpr unsigned char line_feed = 0x0A;
 constexpr unsigned char end_of_file = 0x1A;
+constexpr unsigned char line_end[] = {carriage_return, line_feed};
+static_assert(text_block >= sizeof line_end,
+              "write_text_line puts the line end in the room after the line");
 
 ssize_t read_standard_input(void* /*context*/, unsigned char* buffer,
                             std::size_t size) {
@@ -37,6 +42,126 @@ int write_all(byte_sink sink, const unsigned char* data, std::size_t size) {
   return 0;
 }
 
+// The first `byte` in [from, to), or nullptr.
+unsigned char* find(unsigned char* from, const unsigned char* to,
+                    unsigned char byte) {
+  return static_cast<unsigned char*>(
+      std::memchr(from, byte, static_cast<std::size_t>(to - from)));
+}
+
+// Copies [in, end) to out without its carriage returns, and returns where the
+// copy ends.  A byte is stored whatever it is, and then kept or not.
+unsigned char* copy_without_returns(unsigned char* out, const unsigned char* in,
+                                    const unsigned char* end) {
+  for (; in != end; ++in) {
+    const unsigned char byte = *in;
+    *out = byte;
+    out += byte != carriage_return ? 1 : 0;
+  }
+  return out;
+}
+
+// Moves the bytes of [from, to) other than carriage returns down to from, in
+// their order, and returns where they end.
+unsigned char* drop_carriage_returns(unsigned char* from, unsigned char* to) {
+  unsigned char* out = find(from, to, carriage_return);
+  if (out == nullptr) return to;
+  // From the first carriage return on, out is behind in by the number of
+  // carriage returns dropped.  Vector by vector, the bytes between them go
+  // down in runs, each a vector's worth from where it starts: the next run,
+  // or the next vector, overwrites what it took too many.  That is safe once
+  // out is a vector behind, so that nothing is stored over bytes still to be
+  // read; until then, a vector with carriage returns goes byte by byte.  A
+  // run reads up to a vector past its own.
+  const unsigned char* in = out;
+  for (; to - in >= 2 * vector_bytes; in += vector_bytes) {
+    const byte_vector bytes = load(in);
+    unsigned returns = bits(as_mask(bytes == carriage_return));
+    if (returns == 0) {
+      store(out, bytes);
+      out += vector_bytes;
+      continue;
+    }
+    if (in - out < vector_bytes) {
+      out = copy_without_returns(out, in, in + vector_bytes);
+      continue;
+    }
+    std::size_t start = 0;
+    for (; returns != 0; returns &= returns - 1) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(returns));
+      store(out, load(in + start));
+      out += at - start;
+      start = at + 1;
+    }
+    store(out, load(in + start));
+    out += vector_bytes - start;
+  }
+  return copy_without_returns(out, in, to);
+}
+
+// Copies [in, end) to chunk + used with a carriage return before each line
+// feed, and returns how much of chunk is used then.  A carriage return is
+// stored before every byte, and then kept or not.
+std::size_t copy_with_returns(unsigned char* chunk, std::size_t used,
+                              const unsigned char* in,
+                              const unsigned char* end) {
+  for (; in != end; ++in) {
+    const unsigned char byte = *in;
+    chunk[used] = carriage_return;
+    used += byte == line_feed ? 1 : 0;
+    chunk[used++] = byte;
+  }
+  return used;
+}
+
+// A line that holds line feeds goes out through a chunk of this size, as much
+// as a pipe takes at once on Linux.
+constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
+
+int write_with_returns(byte_sink sink, const unsigned char* text,
+                       const unsigned char* end) {
+  unsigned char chunk[chunk_bytes];
+  std::size_t used = 0;
+  const auto make_room = [&](std::size_t room) {
+    if (sizeof chunk - used >= room) return 0;
+    const int error = write_all(sink, chunk, used);
+    used = 0;
+    return error;
+  };
+  // Vector by vector, the bytes between line feeds go to the chunk in runs,
+  // each a vector's worth from where it starts: the next run, or the next
+  // vector, overwrites what it took too many.  So a run reads up to a vector
+  // past its own, and a vector's runs, at most twice its bytes with their
+  // carriage returns, store up to a vector past them.
+  for (; end - text >= 2 * vector_bytes; text += vector_bytes) {
+    if (const int error = make_room(3 * vector_bytes)) return error;
+    std::size_t start = 0;
+    for (unsigned feeds = bits(as_mask(load(text) == line_feed)); feeds != 0;
+         feeds &= feeds - 1) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(feeds));
+      store(chunk + used, load(text + start));
+      used += at - start;
+      chunk[used++] = carriage_return;
+      start = at;
+    }
+    store(chunk + used, load(text + start));
+    used += vector_bytes - start;
+  }
+  // Less than two vectors are left, and then the line end.
+  constexpr std::size_t rest = 2 * (2 * vector_bytes - 1) + sizeof line_end;
+  if (const int error = make_room(rest)) return error;
+  used = copy_with_returns(chunk, used, text, end);
+  std::memcpy(chunk + used, line_end, sizeof line_end);
+  return write_all(sink, chunk, used + sizeof line_end);
+}
+
+// What is stored once the input has ended.
+read_result input_ended(unsigned char* buffer, std::size_t stored) {
+  if (stored == 0) return {read_status::no_input, 0, 0};
+  buffer[stored] = 0;
+  return {read_status::line, stored, 0};
+}
+
 }  // namespace
 
 const byte_source standard_input = {read_standard_input, nullptr};
@@ -45,55 +170,40 @@ const byte_sink standard_output = {write_standard_output, nullptr};
 read_result read_text_line(byte_source source, unsigned char* buffer,
                            std::size_t capacity) {
   std::size_t stored = 0;
-  bool ended = false;
-  while (!ended) {
-    if (stored > capacity) return {read_status::too_long, stored, 0};
-    // Asking for no more than the room left bounds what is stored, and the
-    // filter below stores at most one byte for each byte read, so it can work
-    // in place.
-    unsigned char* next = buffer + stored;
+  for (;;) {
+    // stored is at most capacity, so the room left is text_block at least.
+    unsigned char* const next = buffer + stored;
     const ssize_t count =
-        source.read(source.context, next, capacity + 1 - stored);
+        source.read(source.context, next, text_buffer_size(capacity) - stored);
     if (count < 0) {
       if (errno == EINTR) continue;
       return {read_status::failed, stored, errno};
     }
-    if (count == 0) break;
-    for (const unsigned char* end = next + count; next != end; ++next) {
-      const unsigned char byte = *next;
-      if (byte == carriage_return) continue;
-      if (byte == line_feed) {
-        buffer[stored] = 0;
-        return {read_status::line, stored, 0};
-      }
-      if (byte == end_of_file) {
-        ended = true;
-        break;
-      }
-      buffer[stored++] = byte;
+    if (count == 0) return input_ended(buffer, stored);
+    unsigned char* const end = next + count;
+    unsigned char* const feed = find(next, end, line_feed);
+    unsigned char* const ctrl_z =
+        find(next, feed != nullptr ? feed : end, end_of_file);
+    unsigned char* const stop =
+        ctrl_z != nullptr ? ctrl_z : (feed != nullptr ? feed : end);
+    stored =
+        static_cast<std::size_t>(drop_carriage_returns(next, stop) - buffer);
+    if (stored > capacity) return {read_status::too_long, stored, 0};
+    if (ctrl_z != nullptr) return input_ended(buffer, stored);
+    if (feed != nullptr) {
+      buffer[stored] = 0;
+      return {read_status::line, stored, 0};
     }
   }
-  if (stored == 0) return {read_status::no_input, 0, 0};
-  buffer[stored] = 0;
-  return {read_status::line, stored, 0};
 }
 
-int write_text_line(byte_sink sink, const unsigned char* text,
-                    std::size_t size) {
-  if (const void* zero = std::memchr(text, 0, size))
-    size = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) -
-                                    text);
-  // Each byte takes at most two places in the chunk, and so does the line end.
-  unsigned char chunk[1 << 16];
-  std::size_t used = 0;
-  for (std::size_t i = 0; i <= size; ++i) {
-    if (used + 2 > sizeof chunk) {
-      if (const int error = write_all(sink, chunk, used)) return error;
-      used = 0;
-    }
-    const unsigned char byte = i < size ? text[i] : line_feed;
-    if (byte == line_feed) chunk[used++] = carriage_return;
-    chunk[used++] = byte;
-  }
-  return write_all(sink, chunk, used);
+int write_text_line(byte_sink sink, unsigned char* text, std::size_t size) {
+  unsigned char* end = find(text, text + size, 0);
+  if (end == nullptr) end = text + size;
+  if (find(text, end, line_feed) != nullptr)
+    return write_with_returns(sink, text, end);
+  // Nearly every line: one write, straight from where it is.
+  std::memcpy(end, line_end, sizeof line_end);
+  return write_all(sink, text,
+                   static_cast<std::size_t>(end - text) + sizeof line_end);
 }

@@ -40,18 +40,31 @@ struct read_result {
   int error;
 };
 
+// The room that a line buffer needs past its capacity.  read_text_line
+// reads blocks of at least this many bytes however full the line is, so that
+// the number of reads follows the size of the input, not the number of its
+// carriage returns; write_text_line puts the line end there.
+inline constexpr std::size_t text_block = std::size_t{1} << 16;
+
+// The bytes of a buffer for a line of up to capacity bytes.
+constexpr std::size_t text_buffer_size(std::size_t capacity) {
+  return capacity + text_block;
+}
+
 // Reads one line of text into buffer, up to its first line feed or the end of
 // input, and stores a zero after it.  The line feed is consumed, not stored.
-// buffer must have room for capacity + 1 bytes: a line of capacity bytes
-// needs one for its zero, and a longer one is known once capacity + 1 bytes
-// are stored, at which point reading stops.  Bytes after the line may have
-// been consumed from the source.
+// buffer must have room for text_buffer_size(capacity) bytes.  A line longer
+// than capacity is known once more than capacity bytes of it are stored, at
+// which point reading stops.  Bytes after the line may have been consumed
+// from the source.
 read_result read_text_line(byte_source source, unsigned char* buffer,
                            std::size_t capacity);
 
 // Writes text up to its first zero byte, or all size bytes if it holds none,
-// followed by a line end.  Returns 0, or the errno of the write that failed.
-int write_text_line(byte_sink sink, const unsigned char* text,
-                    std::size_t size);
+// followed by a line end.  The two bytes after what is written are where the
+// line end is put, so they must be there and may be changed: a line in a
+// buffer from text_buffer_size has them.  Returns 0, or the errno of the
+// write that failed.
+int write_text_line(byte_sink sink, unsigned char* text, std::size_t size);
 
 #endif

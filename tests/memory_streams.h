@@ -21,10 +21,12 @@ struct memory_source {
   std::size_t piece = 0;
   std::size_t offset = 0;
   std::size_t consumed = 0;
+  std::size_t reads = 0;
   bool interrupt_first = false;
 
   static ssize_t read(void* context, unsigned char* buffer, std::size_t size) {
     auto& self = *static_cast<memory_source*>(context);
+    ++self.reads;
     if (self.interrupt_first) {
       self.interrupt_first = false;
       errno = EINTR;
@@ -57,10 +59,12 @@ struct memory_sink {
   std::size_t room = SIZE_MAX;
   int error = 0;
   std::string taken{};
+  std::size_t writes = 0;
 
   static ssize_t write(void* context, const unsigned char* data,
                        std::size_t size) {
     auto& self = *static_cast<memory_sink*>(context);
+    ++self.writes;
     if (self.taken.size() >= self.room) {
       if (self.error == 0) return 0;
       errno = self.error;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,12 @@ constexpr std::size_t small_capacity = 8;
 TEST_P(ReadTextLine, FiltersTheLine) {
   const read_case& c = GetParam();
   memory_source input{c.pieces};
-  unsigned char buffer[small_capacity + 1];
+  std::vector<unsigned char> buffer(text_buffer_size(small_capacity));
   const read_result result =
-      read_text_line(input.source(), buffer, small_capacity);
+      read_text_line(input.source(), buffer.data(), small_capacity);
   ASSERT_EQ(result.status, c.status);
   if (c.status == read_status::line) {
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), result.size),
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), result.size),
               c.line);
     EXPECT_EQ(buffer[result.size], 0);
   }
@@ -90,19 +92,87 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{{"abcdefghi"}, read_status::too_long, ""},
         read_case{{"abcd", "efgh", "i"}, read_status::too_long, ""}));
 
+// The text-stream rules, one byte at a time, for what the reader must match.
+read_case read_as_text(const std::string& input, std::size_t capacity) {
+  std::string line;
+  for (const char c : input) {
+    if (c == '\r') continue;
+    if (c == '\n') return {{}, read_status::line, line};
+    if (c == '\x1a') break;
+    line += c;
+    if (line.size() > capacity) return {{}, read_status::too_long, ""};
+  }
+  if (line.empty()) return {{}, read_status::no_input, ""};
+  return {{}, read_status::line, line};
+}
+
+// Carriage returns and the bytes that end a line at every place of lines
+// that span several vectors, in reads of every size.
+TEST(ReadTextLine, DropsCarriageReturnsWhereverTheyStand) {
+  constexpr std::size_t capacity = 200;
+  std::mt19937 random(20261213);
+  for (int i = 0; i < 20000; ++i) {
+    // Mostly letters, or mostly carriage returns, with a few line ends.
+    const unsigned returns = 1 + random() % 3;
+    std::string input(random() % 260, 'a');
+    for (char& c : input) {
+      const unsigned roll = random() % 64;
+      c = roll < 16 * returns ? '\r'
+          : roll == 63        ? '\n'
+          : roll == 62        ? '\x1a'
+                              : static_cast<char>('a' + roll % 26);
+    }
+    const std::size_t piece = 1 + random() % 300;
+    memory_source in;
+    for (std::size_t at = 0; at < input.size(); at += piece)
+      in.pieces.push_back(input.substr(at, piece));
+    std::vector<unsigned char> buffer(text_buffer_size(capacity));
+    const read_result result =
+        read_text_line(in.source(), buffer.data(), capacity);
+    const read_case expected = read_as_text(input, capacity);
+    ASSERT_EQ(result.status, expected.status) << testing::PrintToString(input);
+    if (result.status == read_status::line) {
+      ASSERT_EQ(
+          std::string(reinterpret_cast<char*>(buffer.data()), result.size),
+          expected.line)
+          << testing::PrintToString(input);
+      ASSERT_EQ(buffer[result.size], 0);
+    }
+  }
+}
+
 TEST(ReadTextLineSource, StopsReadingOncePastTheCapacity) {
-  memory_source endless{{std::string(1000, 'a')}};
-  unsigned char buffer[small_capacity + 1];
-  EXPECT_EQ(read_text_line(endless.source(), buffer, small_capacity).status,
-            read_status::too_long);
-  EXPECT_EQ(endless.consumed, small_capacity + 1);
+  memory_source endless{
+      {std::string(4 * text_buffer_size(small_capacity), 'a')}};
+  std::vector<unsigned char> buffer(text_buffer_size(small_capacity));
+  EXPECT_EQ(
+      read_text_line(endless.source(), buffer.data(), small_capacity).status,
+      read_status::too_long);
+  EXPECT_LE(endless.consumed, text_buffer_size(small_capacity));
+}
+
+// However full the line, a read has a block's room, so carriage returns
+// after the line cost no more reads than any other bytes.
+TEST(ReadTextLineSource, ReadsWholeBlocksOfCarriageReturns) {
+  const std::string returns(16 * text_block, '\r');
+  for (const std::string& input :
+       {std::string(small_capacity, 'a') + returns + "\n",
+        returns + std::string(small_capacity, 'a') + "\n"}) {
+    memory_source in{{input}};
+    std::vector<unsigned char> buffer(text_buffer_size(small_capacity));
+    const read_result result =
+        read_text_line(in.source(), buffer.data(), small_capacity);
+    EXPECT_EQ(result.status, read_status::line);
+    EXPECT_EQ(result.size, small_capacity);
+    EXPECT_LE(in.reads, input.size() / text_block + 1);
+  }
 }
 
 TEST(ReadTextLineSource, FailureIsNotTheEndOfInput) {
   memory_source failing{{"sgd bzs"}, EIO};
-  unsigned char buffer[small_capacity + 1];
+  std::vector<unsigned char> buffer(text_buffer_size(small_capacity));
   const read_result result =
-      read_text_line(failing.source(), buffer, small_capacity);
+      read_text_line(failing.source(), buffer.data(), small_capacity);
   EXPECT_EQ(result.status, read_status::failed);
   EXPECT_EQ(result.error, EIO);
 }
@@ -110,17 +180,20 @@ TEST(ReadTextLineSource, FailureIsNotTheEndOfInput) {
 TEST(ReadTextLineSource, RetriesAnInterruptedRead) {
   memory_source interrupted{{"ab\n"}};
   interrupted.interrupt_first = true;
-  unsigned char buffer[small_capacity + 1];
+  std::vector<unsigned char> buffer(text_buffer_size(small_capacity));
   const read_result result =
-      read_text_line(interrupted.source(), buffer, small_capacity);
+      read_text_line(interrupted.source(), buffer.data(), small_capacity);
   EXPECT_EQ(result.status, read_status::line);
   EXPECT_EQ(result.size, 2U);
 }
 
+// Writes text from a buffer with just the room after it that
+// write_text_line takes for the line end, so that the address sanitizer
+// sees any read or write past it.
 int write_line(memory_sink& out, const std::string& text) {
-  return write_text_line(out.sink(),
-                         reinterpret_cast<const unsigned char*>(text.data()),
-                         text.size());
+  std::vector<unsigned char> line(text.size() + 2);
+  std::copy(text.begin(), text.end(), line.begin());
+  return write_text_line(out.sink(), line.data(), text.size());
 }
 
 TEST(WriteTextLine, EndsLinesWithCarriageReturnAndLineFeed) {
@@ -160,7 +233,39 @@ TEST(WriteTextLine, WritesLongLinesWhole) {
        std::vector<const std::string*>{&text, &all_feeds}) {
     memory_sink out;
     EXPECT_EQ(write_line(out, *t), 0);
-    EXPECT_EQ(out.taken, expand_line_feeds(*t));
+    // Not EXPECT_EQ, whose report of two long texts of many lines would be
+    // a line-by-line difference too large to make.
+    EXPECT_TRUE(out.taken == expand_line_feeds(*t))
+        << out.taken.size() << " bytes written";
+  }
+}
+
+// Line feeds and zero bytes at every place of lines that span several
+// vectors.
+TEST(WriteTextLine, PutsACarriageReturnBeforeEveryLineFeed) {
+  std::mt19937 random(20261213);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(random() % 100, 'a');
+    for (char& c : text) {
+      const unsigned roll = random() % 64;
+      c = roll < 16 ? '\n' : roll == 63 ? '\0' : static_cast<char>(roll);
+    }
+    memory_sink out;
+    ASSERT_EQ(write_line(out, text), 0);
+    ASSERT_EQ(out.taken, expand_line_feeds(text.substr(0, text.find('\0'))))
+        << testing::PrintToString(text);
+  }
+}
+
+// A line without a line feed, as nearly every line is, goes out in one write
+// with its line end, however long.
+TEST(WriteTextLine, WritesALineWithoutLineFeedsAtOnce) {
+  for (const std::string& text :
+       {std::string(), std::string(3 << 20, 'a'), "the cat\0\n\n"s}) {
+    memory_sink out;
+    EXPECT_EQ(write_line(out, text), 0);
+    EXPECT_EQ(out.writes, 1U);
+    EXPECT_EQ(out.taken, text.substr(0, text.find('\0')) + "\r\n");
   }
 }
 
