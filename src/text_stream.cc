@@ -61,6 +61,31 @@ unsigned char* copy_without_returns(unsigned char* out, const unsigned char* in,
   return out;
 }
 
+// Copies the vector at `in` to `out` in runs that end at the bytes set in
+// `marks`: with add_return, a carriage return goes before each of them (a
+// line feed), else each of them (a carriage return) is left out.  Returns
+// where the copy ends.  Each run is a vector's worth from where it starts,
+// and the next run overwrites what it took too many, so the runs read up to
+// in[2 * vector_bytes - 1] and store up to a vector past what they return.
+template <bool add_return>
+unsigned char* copy_in_runs(unsigned char* out, const unsigned char* in,
+                            unsigned marks) {
+  std::size_t start = 0;
+  for (; marks != 0; marks &= marks - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(marks));
+    store(out, load(in + start));
+    out += at - start;
+    if constexpr (add_return) {
+      *out++ = carriage_return;
+      start = at;
+    } else {
+      start = at + 1;
+    }
+  }
+  store(out, load(in + start));
+  return out + (vector_bytes - start);
+}
+
 // Moves the bytes of [from, to) other than carriage returns down to from, in
 // their order, and returns where they end.
 unsigned char* drop_carriage_returns(unsigned char* from, unsigned char* to) {
@@ -68,33 +93,21 @@ unsigned char* drop_carriage_returns(unsigned char* from, unsigned char* to) {
   if (out == nullptr) return to;
   // From the first carriage return on, out is behind in by the number of
   // carriage returns dropped.  Vector by vector, the bytes between them go
-  // down in runs, each a vector's worth from where it starts: the next run,
-  // or the next vector, overwrites what it took too many.  That is safe once
-  // out is a vector behind, so that nothing is stored over bytes still to be
-  // read; until then, a vector with carriage returns goes byte by byte.  A
-  // run reads up to a vector past its own.
+  // down in runs, which store a vector past what they keep: safe once out is
+  // a vector behind, so that nothing is stored over bytes still to be read.
+  // Until then, a vector with carriage returns goes byte by byte.
   const unsigned char* in = out;
   for (; to - in >= 2 * vector_bytes; in += vector_bytes) {
     const byte_vector bytes = load(in);
-    unsigned returns = bits(as_mask(bytes == carriage_return));
+    const unsigned returns = bits(as_mask(bytes == carriage_return));
     if (returns == 0) {
       store(out, bytes);
       out += vector_bytes;
-      continue;
-    }
-    if (in - out < vector_bytes) {
+    } else if (in - out < vector_bytes) {
       out = copy_without_returns(out, in, in + vector_bytes);
-      continue;
+    } else {
+      out = copy_in_runs<false>(out, in, returns);
     }
-    std::size_t start = 0;
-    for (; returns != 0; returns &= returns - 1) {
-      const auto at = static_cast<std::size_t>(std::countr_zero(returns));
-      store(out, load(in + start));
-      out += at - start;
-      start = at + 1;
-    }
-    store(out, load(in + start));
-    out += vector_bytes - start;
   }
   return copy_without_returns(out, in, to);
 }
@@ -128,24 +141,14 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
     used = 0;
     return error;
   };
-  // Vector by vector, the bytes between line feeds go to the chunk in runs,
-  // each a vector's worth from where it starts: the next run, or the next
-  // vector, overwrites what it took too many.  So a run reads up to a vector
-  // past its own, and a vector's runs, at most twice its bytes with their
-  // carriage returns, store up to a vector past them.
+  // Vector by vector, the bytes between line feeds go to the chunk in runs:
+  // at most twice a vector's bytes with their carriage returns, and a vector
+  // more stored past them.
   for (; end - text >= 2 * vector_bytes; text += vector_bytes) {
     if (const int error = make_room(3 * vector_bytes)) return error;
-    std::size_t start = 0;
-    for (unsigned feeds = bits(as_mask(load(text) == line_feed)); feeds != 0;
-         feeds &= feeds - 1) {
-      const auto at = static_cast<std::size_t>(std::countr_zero(feeds));
-      store(chunk + used, load(text + start));
-      used += at - start;
-      chunk[used++] = carriage_return;
-      start = at;
-    }
-    store(chunk + used, load(text + start));
-    used += vector_bytes - start;
+    const unsigned feeds = bits(as_mask(load(text) == line_feed));
+    used = static_cast<std::size_t>(
+        copy_in_runs<true>(chunk + used, text, feeds) - chunk);
   }
   // Less than two vectors are left, and then the line end.
   constexpr std::size_t rest = 2 * (2 * vector_bytes - 1) + sizeof line_end;
