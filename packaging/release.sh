@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# packaging/release.sh FOLDER: builds every release artefact of the commit
+# that is checked out into FOLDER, with SHA256SUMS over them.  The same
+# commit gives the same bytes wherever and whenever it is built: every time
+# stamp is the commit's, and no path of the build's gets into the artefacts.
+#
+#   unshift-VERSION-x86_64-linux.tar.gz, unshift-VERSION-aarch64-linux.tar.gz
+#   unshift_VERSION_amd64.deb, unshift_VERSION_arm64.deb
+#   unshift-VERSION-1.x86_64.rpm, unshift-VERSION-1.aarch64.rpm
+#   unshift-VERSION-windows-x86_64.zip
+#   SHA256SUMS
+set -euo pipefail
+
+fail() {
+  printf 'release.sh: %s\n' "$*" >&2
+  exit 1
+}
+
+[[ $# == 1 ]] || fail "usage: packaging/release.sh FOLDER"
+cd "$(dirname "$0")/.."
+[[ -z $(git status --porcelain) ]] ||
+  fail "the tree has uncommitted changes: commit or stash them first"
+
+# command Debian-package: each tool the release needs.
+while read -r tool package; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: install Debian's $package"
+done <<'TOOLS'
+cmake cmake
+g++ g++
+aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+dpkg-deb dpkg
+rpmbuild rpm
+gzip gzip
+sha256sum coreutils
+TOOLS
+
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+rm -f "$out/SHA256SUMS"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/unshift-release.XXXXXX")
+log=$scratch/log
+trap 'rm -rf "$scratch"' EXIT
+
+# step WHAT COMMAND...: runs COMMAND with its output in the log; if it fails,
+# says so in one line and keeps the log.
+step() {
+  local what=$1
+  shift
+  printf '%s\n' "$what"
+  printf '\n==> %s\n' "$what" >>"$log"
+  if ! "$@" >>"$log" 2>&1; then
+    trap - EXIT
+    fail "$what failed; its output is in $log"
+  fi
+}
+
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+umask 022
+source=$scratch/source
+mkdir "$source"
+step "exporting the commit" sh -c 'git archive HEAD | tar -x -C "$1"' sh "$source"
+
+# build NAME [CMAKE OPTION...]: a release build of the program and its
+# documents in $scratch/NAME, with no path of the build's in what it makes.
+build() {
+  local name=$1
+  shift
+  step "configuring $name" cmake -S "$source" -B "$scratch/$name" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$scratch=." "$@"
+  step "building $name" cmake --build "$scratch/$name" -j2
+}
+
+# package NAME GENERATOR: makes the package and moves it to the release.
+package() {
+  step "packaging $1 with $2" sh -c 'cd "$1" && cpack -G "$2"' sh "$scratch/$1" "$2"
+}
+
+# archive NAME ARCH: the static program, its manual page, README.md and
+# LICENSE, under one folder, with fixed names, owners, modes and times.
+archive() {
+  local name=$1 folder=unshift-$version-$2-linux
+  local stage=$scratch/stage-$2
+  mkdir -p "$stage/$folder"
+  step "installing $name" cmake --install "$scratch/$name" --strip \
+    --prefix "$scratch/install-$name"
+  step "staging $name" sh -c 'install -m 755 "$1/bin/unshift" "$4" &&
+      install -m 644 "$2/unshift.1" "$3/README.md" "$3/LICENSE" "$4"' sh \
+    "$scratch/install-$name" "$scratch/$name" "$source" "$stage/$folder"
+  step "archiving $name" sh -c 'tar -C "$1" --sort=name --format=gnu \
+      --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+      -c "$2" | gzip -9n >"$3"' sh "$stage" "$folder" "$scratch/$folder.tar.gz"
+}
+
+build linux-x86_64
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
+  "$scratch/linux-x86_64/CMakeCache.txt")
+[[ -n $version ]] || fail "the build names no project version"
+build linux-aarch64 --toolchain "$source/cmake/aarch64-linux-gnu.cmake"
+build windows-x86_64 --toolchain "$source/cmake/x86_64-w64-mingw32.cmake"
+
+archive linux-x86_64 x86_64
+archive linux-aarch64 aarch64
+for name in linux-x86_64 linux-aarch64; do
+  package "$name" DEB
+  package "$name" RPM
+done
+package windows-x86_64 ZIP
+
+artefacts=(
+  "unshift-$version-x86_64-linux.tar.gz" "unshift-$version-aarch64-linux.tar.gz"
+  "unshift_${version}_amd64.deb" "unshift_${version}_arm64.deb"
+  "unshift-$version-1.x86_64.rpm" "unshift-$version-1.aarch64.rpm"
+  "unshift-$version-windows-x86_64.zip")
+for artefact in "${artefacts[@]}"; do
+  found=$(find "$scratch" -maxdepth 2 -name "$artefact" -print -quit)
+  [[ -n $found ]] || fail "$artefact was not made"
+  mv "$found" "$out/"
+done
+(cd "$out" && sha256sum "${artefacts[@]}" >SHA256SUMS.partial &&
+  mv SHA256SUMS.partial SHA256SUMS)
+printf 'release %s of commit %s in %s\n' "$version" "$(git rev-parse --short HEAD)" "$out"
