@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# packaging/check_release.sh FOLDER: checks a release that release.sh made in
+# FOLDER: its checksums; lintian on the Debian packages and rpmlint on the
+# RPM packages, with no error and no warning; each artefact's list of files;
+# and the program in each, which must decode the sample line byte for byte
+# (the ARM one under qemu-aarch64, the Windows one under wine).
+set -euo pipefail
+
+[[ $# == 1 ]] || { echo "usage: packaging/check_release.sh FOLDER" >&2; exit 1; }
+folder=$(cd "$1" && pwd)
+packaging=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The version is in every name; the one archive of each kind tells it.
+version=$(cd "$folder" && ls unshift-*-x86_64-linux.tar.gz |
+  sed 's/^unshift-\(.*\)-x86_64-linux.tar.gz$/\1/')
+echo "release $version"
+
+(cd "$folder" && sha256sum -c SHA256SUMS)
+[[ $(wc -l <"$folder/SHA256SUMS") == 7 ]]
+
+lintian --fail-on error,warning "$folder"/unshift_"$version"_{amd64,arm64}.deb
+rpmlint -c "$packaging/rpmlint.toml" "$folder"/unshift-"$version"-1.{x86_64,aarch64}.rpm
+
+# same_files WHAT EXPECTED ACTUAL: the lists are equal, whatever their order.
+same_files() {
+  if [[ $(sort <<<"$2") != $(sort <<<"$3") ]]; then
+    printf '%s holds other files than expected:\n' "$1"
+    diff <(sort <<<"$2") <(sort <<<"$3") || true
+    exit 1
+  fi
+}
+
+# decodes RUNNER...: the program, run as given, decodes the sample line.
+decodes() {
+  [[ $(printf 'uijt jt b uftu.\n' | "$@" | od -An -tx1) == \
+     $(printf 'this is a test.\r\n' | od -An -tx1) ]] ||
+    { echo "$* does not decode the sample line"; exit 1; }
+}
+
+# The manual page on standard input names the version in its footer.
+manual_names_version() {
+  grep "^\.TH UNSHIFT 1 .* \"unshift $version\"" >/dev/null
+}
+
+for arch in x86_64 aarch64; do
+  runner=()
+  [[ $arch == aarch64 ]] && runner=(qemu-aarch64)
+  echo "$arch archive"
+  archive=unshift-$version-$arch-linux
+  same_files "$archive.tar.gz" "$(printf '%s\n' "$archive/" \
+      "$archive/"{unshift,unshift.1,README.md,LICENSE})" \
+    "$(tar -tzf "$folder/$archive.tar.gz")"
+  mkdir "$scratch/$arch"
+  tar -xzf "$folder/$archive.tar.gz" -C "$scratch/$arch"
+  manual_names_version <"$scratch/$arch/$archive/unshift.1"
+  decodes "${runner[@]}" "$scratch/$arch/$archive/unshift"
+
+  deb_arch=$([[ $arch == x86_64 ]] && echo amd64 || echo arm64)
+  echo "$arch Debian package"
+  deb=$folder/unshift_${version}_$deb_arch.deb
+  [[ $(dpkg-deb --field "$deb" Version) == "$version" ]]
+  [[ $(dpkg-deb --field "$deb" Architecture) == "$deb_arch" ]]
+  same_files "${deb##*/}" "$(printf '%s\n' ./usr/ ./usr/bin/ ./usr/bin/unshift \
+      ./usr/share/ ./usr/share/doc/ ./usr/share/doc/unshift/ \
+      ./usr/share/doc/unshift/{changelog.gz,copyright} \
+      ./usr/share/lintian/ ./usr/share/lintian/overrides/ \
+      ./usr/share/lintian/overrides/unshift \
+      ./usr/share/man/ ./usr/share/man/man1/ ./usr/share/man/man1/unshift.1.gz)" \
+    "$(dpkg-deb -c "$deb" | awk '{print $NF}')"
+  dpkg-deb -x "$deb" "$scratch/deb-$arch"
+  zcat "$scratch/deb-$arch/usr/share/man/man1/unshift.1.gz" | manual_names_version
+  zcat "$scratch/deb-$arch/usr/share/doc/unshift/changelog.gz" | sed -n 1p |
+    grep "^unshift ($version) " >/dev/null
+  decodes "${runner[@]}" "$scratch/deb-$arch/usr/bin/unshift"
+
+  echo "$arch RPM package"
+  rpm=$folder/unshift-$version-1.$arch.rpm
+  [[ $(rpm -qp --qf '%{VERSION} %{ARCH} %{LICENSE}' "$rpm") == "$version $arch MIT" ]]
+  same_files "${rpm##*/}" "$(printf '%s\n' /usr/bin/unshift /usr/share/doc/unshift \
+      /usr/share/doc/unshift/{changelog.gz,copyright} \
+      /usr/share/man/man1/unshift.1.gz)" \
+    "$(rpm -qlp "$rpm")"
+  # The copyright file is marked as the licence.
+  rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" |
+    grep -x '[a-z]*l[a-z]* /usr/share/doc/unshift/copyright' >/dev/null
+  mkdir "$scratch/rpm-$arch"
+  rpm2cpio "$rpm" | (cd "$scratch/rpm-$arch" && cpio -idm --quiet)
+  decodes "${runner[@]}" "$scratch/rpm-$arch/usr/bin/unshift"
+done
+
+echo "Windows zip file"
+zip=$folder/unshift-$version-windows-x86_64.zip
+archive=unshift-$version-windows-x86_64
+same_files "${zip##*/}" "$(printf '%s\n' "$archive/"{unshift.exe,README.md,LICENSE})" \
+  "$(unzip -Z1 "$zip")"
+unzip -q "$zip" -d "$scratch/windows"
+decodes /usr/lib/wine/wine64 "$scratch/windows/$archive/unshift.exe"
+echo "the release checks out"
