@@ -66,7 +66,9 @@ unsigned char* copy_without_returns(unsigned char* out, const unsigned char* in,
 // line feed), else each of them (a carriage return) is left out.  Returns
 // where the copy ends.  Each run is a vector's worth from where it starts,
 // and the next run overwrites what it took too many, so the runs read up to
-// in[2 * vector_bytes - 1] and store up to a vector past what they return.
+// in[runs_read - 1] and store up to a vector past what they return.
+constexpr std::ptrdiff_t runs_read = 2 * std::ptrdiff_t{vector_bytes};
+
 template <bool add_return>
 unsigned char* copy_in_runs(unsigned char* out, const unsigned char* in,
                             unsigned marks) {
@@ -97,7 +99,7 @@ unsigned char* drop_carriage_returns(unsigned char* from, unsigned char* to) {
   // a vector behind, so that nothing is stored over bytes still to be read.
   // Until then, a vector with carriage returns goes byte by byte.
   const unsigned char* in = out;
-  for (; to - in >= 2 * vector_bytes; in += vector_bytes) {
+  for (; to - in >= runs_read; in += vector_bytes) {
     const byte_vector bytes = load(in);
     const unsigned returns = bits(as_mask(bytes == carriage_return));
     if (returns == 0) {
@@ -144,14 +146,16 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
   // Vector by vector, the bytes between line feeds go to the chunk in runs:
   // at most twice a vector's bytes with their carriage returns, and a vector
   // more stored past them.
-  for (; end - text >= 2 * vector_bytes; text += vector_bytes) {
-    if (const int error = make_room(3 * vector_bytes)) return error;
+  constexpr std::size_t vector_room = 3 * std::size_t{vector_bytes};
+  for (; end - text >= runs_read; text += vector_bytes) {
+    if (const int error = make_room(vector_room)) return error;
     const unsigned feeds = bits(as_mask(load(text) == line_feed));
     used = static_cast<std::size_t>(
         copy_in_runs<true>(chunk + used, text, feeds) - chunk);
   }
   // Less than two vectors are left, and then the line end.
-  constexpr std::size_t rest = 2 * (2 * vector_bytes - 1) + sizeof line_end;
+  constexpr std::size_t rest =
+      2 * static_cast<std::size_t>(runs_read - 1) + sizeof line_end;
   if (const int error = make_room(rest)) return error;
   used = copy_with_returns(chunk, used, text, end);
   std::memcpy(chunk + used, line_end, sizeof line_end);
