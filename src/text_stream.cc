@@ -189,10 +189,9 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
     if (count == 0) return input_ended(buffer, stored);
     unsigned char* const end = next + count;
     unsigned char* const feed = find(next, end, line_feed);
-    unsigned char* const ctrl_z =
-        find(next, feed != nullptr ? feed : end, end_of_file);
-    unsigned char* const stop =
-        ctrl_z != nullptr ? ctrl_z : (feed != nullptr ? feed : end);
+    unsigned char* const line_end_at = feed != nullptr ? feed : end;
+    unsigned char* const ctrl_z = find(next, line_end_at, end_of_file);
+    unsigned char* const stop = ctrl_z != nullptr ? ctrl_z : line_end_at;
     stored =
         static_cast<std::size_t>(drop_carriage_returns(next, stop) - buffer);
     if (stored > capacity) return {read_status::too_long, stored, 0};
