@@ -18,13 +18,8 @@ namespace {
 
 constexpr std::size_t capacity = std::size_t{1} << 20;
 
-struct stream_case {
-  const char* name;
-  line bytes;  // what is read, or the line that is written
-};
-
-// The first two are read, the others written.
-std::vector<stream_case> make_cases() {
+// The first two are read, as they stand, the others written.
+std::vector<sample> make_cases() {
   const line english = decode_samples().back().text;
   const std::vector<sample> streams = stream_samples();
   line returns = streams[0].text;
@@ -39,12 +34,12 @@ std::vector<stream_case> make_cases() {
           {"write with feeds", feeds}};
 }
 
-const std::vector<stream_case>& cases() {
-  static const std::vector<stream_case> made = make_cases();
+const std::vector<sample>& cases() {
+  static const std::vector<sample> made = make_cases();
   return made;
 }
 
-const stream_case& case_for(const benchmark::State& state) {
+const sample& case_for(const benchmark::State& state) {
   return cases()[static_cast<std::size_t>(state.range(0))];
 }
 
@@ -77,7 +72,7 @@ struct copying_sink {
 };
 
 void copy_floor(benchmark::State& state) {
-  const line& bytes = case_for(state).bytes;
+  const line& bytes = case_for(state).text;
   std::vector<unsigned char> copy(bytes.size());
   for ([[maybe_unused]] auto _ : state) {
     std::memcpy(copy.data(), bytes.data(), bytes.size());
@@ -87,10 +82,10 @@ void copy_floor(benchmark::State& state) {
 }
 
 void read_line(benchmark::State& state) {
-  const stream_case& read = case_for(state);
+  const sample& read = case_for(state);
   std::vector<unsigned char> buffer(text_buffer_size(capacity));
   for ([[maybe_unused]] auto _ : state) {
-    copying_source source{&read.bytes, 0};
+    copying_source source{&read.text, 0};
     const read_result result = read_text_line({copying_source::read, &source},
                                               buffer.data(), capacity);
     benchmark::DoNotOptimize(result);
@@ -100,15 +95,15 @@ void read_line(benchmark::State& state) {
 }
 
 void write_line(benchmark::State& state) {
-  const stream_case& written = case_for(state);
+  const sample& written = case_for(state);
   // With the room after the line that write_text_line takes.
-  std::vector<unsigned char> text(written.bytes);
-  text.resize(written.bytes.size() + 2);
+  std::vector<unsigned char> text(written.text);
+  text.resize(written.text.size() + 2);
   copying_sink sink{std::vector<unsigned char>(2 * text.size()), 0};
   for ([[maybe_unused]] auto _ : state) {
     sink.used = 0;
-    benchmark::DoNotOptimize(write_text_line(
-        {copying_sink::write, &sink}, text.data(), written.bytes.size()));
+    benchmark::DoNotOptimize(write_text_line({copying_sink::write, &sink},
+                                             text.data(), written.text.size()));
     benchmark::ClobberMemory();
   }
   state.SetLabel(written.name);
