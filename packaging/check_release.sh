@@ -2,8 +2,9 @@
 # packaging/check_release.sh FOLDER: checks a release that release.sh made in
 # FOLDER: its checksums; lintian on the Debian packages and rpmlint on the
 # RPM packages, with no error and no warning; each artefact's list of files;
-# and the program in each, which must decode the sample line byte for byte
-# (the ARM one under qemu-aarch64, the Windows one under wine).
+# the Windows manual as plain text; and the program in each, which must
+# decode the sample line byte for byte (the ARM one under qemu-aarch64, the
+# Windows one under wine).
 set -euo pipefail
 
 [[ $# == 1 ]] || { echo "usage: packaging/check_release.sh FOLDER" >&2; exit 1; }
@@ -93,8 +94,21 @@ done
 echo "Windows zip file"
 zip=$folder/unshift-$version-windows-x86_64.zip
 archive=unshift-$version-windows-x86_64
-same_files "${zip##*/}" "$(printf '%s\n' "$archive/"{unshift.exe,README.md,LICENSE})" \
+same_files "${zip##*/}" \
+  "$(printf '%s\n' "$archive/"{unshift.exe,unshift.txt,README.md,LICENSE})" \
   "$(unzip -Z1 "$zip")"
 unzip -q "$zip" -d "$scratch/windows"
+# The manual as plain text: every line ends in CRLF, no other control byte
+# (no overstriking), and its footer names the version.
+manual=$scratch/windows/$archive/unshift.txt
+[[ -s $manual && $(tail -c 2 "$manual" | od -An -tx1) == " 0d 0a" ]] ||
+  { echo "unshift.txt does not end in CRLF"; exit 1; }
+if LC_ALL=C grep -q $'[^\r]$' "$manual" || LC_ALL=C grep -q '^$' "$manual" ||
+   LC_ALL=C grep -q $'[\x01-\x08\x0b\x0c\x0e-\x1f\x7f]' "$manual"; then
+  echo "unshift.txt has a line without CRLF, or a control byte"
+  exit 1
+fi
+LC_ALL=C grep -q "^unshift $version  *[0-9-]*  *UNSHIFT(1)"$'\r$' "$manual" ||
+  { echo "unshift.txt does not name version $version"; exit 1; }
 decodes /usr/lib/wine/wine64 "$scratch/windows/$archive/unshift.exe"
 echo "the release checks out"

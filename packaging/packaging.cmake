@@ -21,8 +21,23 @@ configure_file(src/unshift.1.in unshift.1 @ONLY)
 configure_file(packaging/changelog.in changelog @ONLY)
 
 if(WIN32)
+  # Windows has no man, so the zip file carries the manual page as plain
+  # text: no overstriking (the ASCII device draws a bullet as two characters
+  # over each other, and sed keeps the second) and CRLF line ends, which
+  # Notepad wants.  Its only date is the one the page itself gives.
+  find_program(UNSHIFT_GROFF groff REQUIRED)
+  set(render [["$1" -man -Tascii -P-c -P-b -P-u unshift.1 >unshift.txt.ascii]])
+  set(plain [[sed -e 's/.\x08//g' -e 's/$/\r/' unshift.txt.ascii >unshift.txt]])
+  add_custom_command(
+    OUTPUT unshift.txt
+    BYPRODUCTS unshift.txt.ascii
+    COMMAND sh -c "${render} && ${plain}" sh ${UNSHIFT_GROFF}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/unshift.1
+    VERBATIM)
+  add_custom_target(plain_text_manual ALL DEPENDS unshift.txt)
   install(TARGETS unshift RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+                ${CMAKE_CURRENT_BINARY_DIR}/unshift.txt
           DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
