@@ -32,6 +32,7 @@ x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
 dpkg-deb dpkg
 rpmbuild rpm
 gzip gzip
+groff groff-base
 sha256sum coreutils
 TOOLS
 
