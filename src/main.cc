@@ -19,8 +19,8 @@ static_assert(max_line == 1048576, "too_long_message names the limit");
 unsigned char line_buffer[text_buffer_size(max_line)];
 
 // Reports on standard error as one line, with the system's reason if error
-// is not 0, and returns status.  There is nobody left to tell if this write
-// fails.
+// is not 0, and returns status.  If the message cannot be written it is lost,
+// and the status stays as it is.
 int fail(int status, const char* what, int error = 0) {
   char message[256];
   std::size_t size = 0;

@@ -48,6 +48,7 @@ void write_error(const char* text, std::size_t size) {
 #else
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +85,9 @@ long write_output(const unsigned char* data, std::size_t size) {
 int close_output() { return close(STDOUT_FILENO) == 0 ? 0 : errno; }
 
 void write_error(const char* text, std::size_t size) {
+  // A reader of standard error that has gone costs the message, not the exit
+  // status that comes after it.
+  signal(SIGPIPE, SIG_IGN);
   while (size > 0) {
     const ssize_t written = write(STDERR_FILENO, text, size);
     if (written < 0 && errno == EINTR) continue;

@@ -21,7 +21,10 @@ long write_output(const unsigned char* data, std::size_t size);
 // late.  Returns 0 or the errno.
 int close_output();
 
-// Writes text to standard error, as much of it as will go.
+// Writes text to standard error, as much of it as will go.  A write that
+// fails loses the rest of the text and does nothing else: where a write to a
+// pipe without a reader would raise SIGPIPE, that signal is ignored from here
+// on, so this is for the program's last words, after standard output.
 void write_error(const char* text, std::size_t size);
 
 #endif

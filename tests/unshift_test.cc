@@ -29,6 +29,7 @@ struct invocation {
   const char* output_path = nullptr;     // standard output to this file
   bool close_output = false;             // or closed
   bool slow_nonblocking_output = false;  // or a non-blocking pipe read slowly
+  bool close_error_reader = false;       // standard error a pipe nobody reads
   std::vector<std::string> arguments{};
   bool measure_memory = false;  // through peak_memory
 };
@@ -81,6 +82,13 @@ outcome run(const invocation& how) {
   if (!how.pieces.empty() && pipe(feed) != 0) std::abort();
   int drain[2] = {-1, -1};
   if (how.slow_nonblocking_output && pipe(drain) != 0) std::abort();
+  // The read end goes before the program starts, so that every write to
+  // standard error fails and raises SIGPIPE.
+  int unread[2] = {-1, -1};
+  if (how.close_error_reader) {
+    if (pipe(unread) != 0) std::abort();
+    close(unread[0]);
+  }
 
   std::vector<std::string> words = wrapper();
   if (how.measure_memory) words.insert(words.begin(), UNSHIFT_PEAK_MEMORY_PATH);
@@ -110,13 +118,16 @@ outcome run(const invocation& how) {
     if (input < 0 || output < 0) _exit(126);
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
+    dup2(unread[1] >= 0 ? unread[1] : fileno(err), STDERR_FILENO);
     if (how.measure_memory) dup2(fileno(peak), 3);
     if (how.close_output) close(STDOUT_FILENO);
+    // The harness ignores SIGPIPE, and an ignored signal stays ignored across
+    // exec: the program is to meet it as it would from a shell.
     signal(SIGPIPE, SIG_DFL);
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  if (unread[1] >= 0) close(unread[1]);
   if (feed[0] >= 0) {
     close(feed[0]);
     for (const std::string& piece : how.pieces) {
@@ -310,6 +321,62 @@ TEST(Unshift, ReportsAWriteError) {
   EXPECT_EQ(closed.status, 2);
   EXPECT_EQ(closed.err.rfind("unshift: write error: ", 0), 0U) << closed.err;
 }
+
+struct status_case {
+  invocation how;
+  int status;
+  std::string out;
+  std::string message;  // how standard error begins, if not empty
+};
+
+void PrintTo(const status_case& c, std::ostream* os) {
+  *os << "status " << c.status << " for "
+      << testing::PrintToString(c.how.input.substr(0, 20));
+  if (c.how.input_path != nullptr) *os << " from " << c.how.input_path;
+  if (c.how.output_path != nullptr) *os << " to " << c.how.output_path;
+}
+
+// The status and standard output are the same whether the message on standard
+// error reaches anyone or not: a write to standard error that fails, SIGPIPE
+// included, costs the message and nothing else.  Under wine there is no
+// SIGPIPE, and the write fails as any other.
+class KeepsItsStatus : public testing::TestWithParam<status_case> {};
+
+TEST_P(KeepsItsStatus, WhetherStandardErrorIsReadOrNot) {
+  const status_case& c = GetParam();
+  invocation unread = c.how;
+  unread.close_error_reader = true;
+  for (const invocation& how : {c.how, unread}) {
+    SCOPED_TRACE(how.close_error_reader ? "standard error unread"
+                                        : "standard error to a file");
+    const outcome result = run(how);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    if (how.close_error_reader || c.message.empty())
+      EXPECT_EQ(result.err, "");
+    else
+      EXPECT_EQ(result.err.rfind(c.message, 0), 0U) << result.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, KeepsItsStatus,
+    testing::Values(
+        status_case{{.input = "sgd bzs\n"}, 0, "the cat\r\n", ""},
+        status_case{{.input = "hello world\n"},
+                    1,
+                    "",
+                    "unshift: no clue word at any shift\n"},
+        status_case{{.input = ""}, 1, "", "unshift: no input\n"},
+        status_case{{.input = long_line(max_line + 1) + "\n"},
+                    2,
+                    "",
+                    "unshift: line longer than 1048576 bytes\n"},
+        status_case{{.input_path = "/"}, 2, "", "unshift: read error: "},
+        status_case{{.input = "sgd bzs\n", .output_path = "/dev/full"},
+                    2,
+                    "",
+                    "unshift: write error: "}));
 
 // Where the C library would translate line ends itself, as on Windows, a
 // file would get two carriage returns before each line feed.
