@@ -11,7 +11,9 @@ constexpr int exit_decoded = 0;    // the line was restored and written
 constexpr int exit_undecoded = 1;  // no line, or no shift brings a clue word
 constexpr int exit_trouble = 2;    // a line too long, a failed read or write
 
-// Lines are limited so that memory and time stay bounded whatever the input.
+// Lines are limited so that memory stays bounded whatever the input.  Time
+// does not: carriage returns count toward no limit, so an endless stream of
+// them is read for as long as it lasts, as a filter should.
 constexpr std::size_t max_line = 1 << 20;
 constexpr const char too_long_message[] = "line longer than 1048576 bytes";
 static_assert(max_line == 1048576, "too_long_message names the limit");
