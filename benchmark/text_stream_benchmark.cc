@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -48,12 +49,13 @@ struct copying_source {
   const line* bytes;
   std::size_t offset;
 
-  static ssize_t read(void* context, unsigned char* buffer, std::size_t size) {
+  static std::ptrdiff_t read(void* context, unsigned char* buffer,
+                             std::size_t size) {
     auto& self = *static_cast<copying_source*>(context);
     const std::size_t count = std::min(size, self.bytes->size() - self.offset);
     std::memcpy(buffer, self.bytes->data() + self.offset, count);
     self.offset += count;
-    return static_cast<ssize_t>(count);
+    return static_cast<std::ptrdiff_t>(count);
   }
 };
 
@@ -62,12 +64,12 @@ struct copying_sink {
   std::vector<unsigned char> taken;
   std::size_t used;
 
-  static ssize_t write(void* context, const unsigned char* data,
-                       std::size_t size) {
+  static std::ptrdiff_t write(void* context, const unsigned char* data,
+                              std::size_t size) {
     auto& self = *static_cast<copying_sink*>(context);
     std::memcpy(self.taken.data() + self.used, data, size);
     self.used += size;
-    return static_cast<ssize_t>(size);
+    return static_cast<std::ptrdiff_t>(size);
   }
 };
 

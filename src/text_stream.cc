@@ -16,19 +16,20 @@ constexpr unsigned char line_end[] = {carriage_return, line_feed};
 static_assert(text_block >= sizeof line_end,
               "write_text_line puts the line end in the room after the line");
 
-ssize_t read_standard_input(void* /*context*/, unsigned char* buffer,
-                            std::size_t size) {
+std::ptrdiff_t read_standard_input(void* /*context*/, unsigned char* buffer,
+                                   std::size_t size) {
   return read_input(buffer, size);
 }
 
-ssize_t write_standard_output(void* /*context*/, const unsigned char* data,
-                              std::size_t size) {
+std::ptrdiff_t write_standard_output(void* /*context*/,
+                                     const unsigned char* data,
+                                     std::size_t size) {
   return write_output(data, size);
 }
 
 int write_all(byte_sink sink, const unsigned char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t written = sink.write(sink.context, data, size);
+    const std::ptrdiff_t written = sink.write(sink.context, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -180,7 +181,7 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
   for (;;) {
     // stored is at most capacity, so the room left is text_block at least.
     unsigned char* const next = buffer + stored;
-    const ssize_t count =
+    const std::ptrdiff_t count =
         source.read(source.context, next, text_buffer_size(capacity) - stored);
     if (count < 0) {
       if (errno == EINTR) continue;

@@ -1,8 +1,6 @@
 #ifndef UNSHIFT_TEXT_STREAM_H
 #define UNSHIFT_TEXT_STREAM_H
 
-#include <sys/types.h>
-
 #include <cstddef>
 
 // Text streams over raw bytes.  On input every carriage return is dropped,
@@ -13,14 +11,16 @@
 // Where raw bytes come from.  read behaves as read(2): it returns the number of
 // bytes read, 0 at the end of input, or -1 with errno set.
 struct byte_source {
-  ssize_t (*read)(void* context, unsigned char* buffer, std::size_t size);
+  std::ptrdiff_t (*read)(void* context, unsigned char* buffer,
+                         std::size_t size);
   void* context;
 };
 
 // Where raw bytes go.  write behaves as write(2) and may write fewer bytes
 // than asked.
 struct byte_sink {
-  ssize_t (*write)(void* context, const unsigned char* data, std::size_t size);
+  std::ptrdiff_t (*write)(void* context, const unsigned char* data,
+                          std::size_t size);
   void* context;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ struct memory_source {
   std::size_t reads = 0;
   bool interrupt_first = false;
 
-  static ssize_t read(void* context, unsigned char* buffer, std::size_t size) {
+  static std::ptrdiff_t read(void* context, unsigned char* buffer,
+                             std::size_t size) {
     auto& self = *static_cast<memory_source*>(context);
     ++self.reads;
     if (self.interrupt_first) {
@@ -46,7 +48,7 @@ struct memory_source {
       ++self.piece;
       self.offset = 0;
     }
-    return static_cast<ssize_t>(count);
+    return static_cast<std::ptrdiff_t>(count);
   }
 
   byte_source source() { return {read, this}; }
@@ -61,8 +63,8 @@ struct memory_sink {
   std::string taken{};
   std::size_t writes = 0;
 
-  static ssize_t write(void* context, const unsigned char* data,
-                       std::size_t size) {
+  static std::ptrdiff_t write(void* context, const unsigned char* data,
+                              std::size_t size) {
     auto& self = *static_cast<memory_sink*>(context);
     ++self.writes;
     if (self.taken.size() >= self.room) {
@@ -73,7 +75,7 @@ struct memory_sink {
     const std::size_t count =
         std::min({size, self.most, self.room - self.taken.size()});
     self.taken.append(reinterpret_cast<const char*>(data), count);
-    return static_cast<ssize_t>(count);
+    return static_cast<std::ptrdiff_t>(count);
   }
 
   byte_sink sink() { return {write, this}; }
