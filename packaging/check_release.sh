@@ -2,9 +2,9 @@
 # packaging/check_release.sh FOLDER: checks a release that release.sh made in
 # FOLDER: its checksums; lintian on the Debian packages and rpmlint on the
 # RPM packages, with no error and no warning; each artefact's list of files;
-# the Windows manual as plain text; and the program in each, which must
-# decode the sample line byte for byte (the ARM one under qemu-aarch64, the
-# Windows one under wine).
+# the Linux programs linked statically; the Windows manual as plain text; and
+# the program in each, which must decode the sample line byte for byte (the
+# ARM ones under qemu-aarch64 and qemu-arm, the Windows one under wine).
 set -euo pipefail
 
 [[ $# == 1 ]] || { echo "usage: packaging/check_release.sh FOLDER" >&2; exit 1; }
@@ -19,9 +19,9 @@ version=$(cd "$folder" && ls unshift-*-x86_64-linux.tar.gz |
 echo "release $version"
 
 (cd "$folder" && sha256sum -c SHA256SUMS)
-[[ $(wc -l <"$folder/SHA256SUMS") == 7 ]]
+[[ $(wc -l <"$folder/SHA256SUMS") == 9 ]]
 
-lintian --fail-on error,warning "$folder"/unshift_"$version"_{amd64,arm64}.deb
+lintian --fail-on error,warning "$folder"/unshift_"$version"_{amd64,arm64,armhf}.deb
 rpmlint -c "$packaging/rpmlint.toml" "$folder"/unshift-"$version"-1.{x86_64,aarch64}.rpm
 
 # same_files WHAT EXPECTED ACTUAL: the lists are equal, whatever their order.
@@ -45,9 +45,21 @@ manual_names_version() {
   grep "^\.TH UNSHIFT 1 .* \"unshift $version\"" >/dev/null
 }
 
-for arch in x86_64 aarch64; do
-  runner=()
-  [[ $arch == aarch64 ]] && runner=(qemu-aarch64)
+# linked_statically PROGRAM: the ELF program asks for no program interpreter
+# and no shared library, so it runs on any Linux of its architecture.
+linked_statically() {
+  if readelf -lW "$1" | grep -q 'INTERP' || readelf -dW "$1" | grep -q 'NEEDED'; then
+    echo "$1 is not linked statically"
+    exit 1
+  fi
+}
+
+for arch in x86_64 aarch64 armhf; do
+  case $arch in
+    x86_64) runner=() deb_arch=amd64 ;;
+    aarch64) runner=(qemu-aarch64) deb_arch=arm64 ;;
+    armhf) runner=(qemu-arm) deb_arch=armhf ;;
+  esac
   echo "$arch archive"
   archive=unshift-$version-$arch-linux
   same_files "$archive.tar.gz" "$(printf '%s\n' "$archive/" \
@@ -56,9 +68,9 @@ for arch in x86_64 aarch64; do
   mkdir "$scratch/$arch"
   tar -xzf "$folder/$archive.tar.gz" -C "$scratch/$arch"
   manual_names_version <"$scratch/$arch/$archive/unshift.1"
+  linked_statically "$scratch/$arch/$archive/unshift"
   decodes "${runner[@]}" "$scratch/$arch/$archive/unshift"
 
-  deb_arch=$([[ $arch == x86_64 ]] && echo amd64 || echo arm64)
   echo "$arch Debian package"
   deb=$folder/unshift_${version}_$deb_arch.deb
   [[ $(dpkg-deb --field "$deb" Version) == "$version" ]]
@@ -74,8 +86,11 @@ for arch in x86_64 aarch64; do
   zcat "$scratch/deb-$arch/usr/share/man/man1/unshift.1.gz" | manual_names_version
   zcat "$scratch/deb-$arch/usr/share/doc/unshift/changelog.gz" | sed -n 1p |
     grep "^unshift ($version) " >/dev/null
+  linked_statically "$scratch/deb-$arch/usr/bin/unshift"
   decodes "${runner[@]}" "$scratch/deb-$arch/usr/bin/unshift"
 
+  # No RPM package for armhf, which RPM systems call armv7hl.
+  [[ $arch == armhf ]] && continue
   echo "$arch RPM package"
   rpm=$folder/unshift-$version-1.$arch.rpm
   [[ $(rpm -qp --qf '%{VERSION} %{ARCH} %{LICENSE}' "$rpm") == "$version $arch MIT" ]]

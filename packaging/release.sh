@@ -4,8 +4,9 @@
 # commit gives the same bytes wherever and whenever it is built: every time
 # stamp is the commit's, and no path of the build's gets into the artefacts.
 #
-#   unshift-VERSION-x86_64-linux.tar.gz, unshift-VERSION-aarch64-linux.tar.gz
-#   unshift_VERSION_amd64.deb, unshift_VERSION_arm64.deb
+#   unshift-VERSION-x86_64-linux.tar.gz, unshift-VERSION-aarch64-linux.tar.gz,
+#     unshift-VERSION-armhf-linux.tar.gz
+#   unshift_VERSION_amd64.deb, unshift_VERSION_arm64.deb, unshift_VERSION_armhf.deb
 #   unshift-VERSION-1.x86_64.rpm, unshift-VERSION-1.aarch64.rpm
 #   unshift-VERSION-windows-x86_64.zip
 #   SHA256SUMS
@@ -28,6 +29,7 @@ done <<'TOOLS'
 cmake cmake
 g++ g++
 aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
 dpkg-deb dpkg
 rpmbuild rpm
@@ -100,19 +102,25 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
   "$scratch/linux-x86_64/CMakeCache.txt")
 [[ -n $version ]] || fail "the build names no project version"
 build linux-aarch64 --toolchain "$source/cmake/aarch64-linux-gnu.cmake"
+build linux-armhf --toolchain "$source/cmake/arm-linux-gnueabihf.cmake"
 build windows-x86_64 --toolchain "$source/cmake/x86_64-w64-mingw32.cmake"
 
 archive linux-x86_64 x86_64
 archive linux-aarch64 aarch64
+archive linux-armhf armhf
 for name in linux-x86_64 linux-aarch64; do
   package "$name" DEB
   package "$name" RPM
 done
+# RPM systems call this architecture armv7hl, and few of them still carry it.
+package linux-armhf DEB
 package windows-x86_64 ZIP
 
 artefacts=(
   "unshift-$version-x86_64-linux.tar.gz" "unshift-$version-aarch64-linux.tar.gz"
+  "unshift-$version-armhf-linux.tar.gz"
   "unshift_${version}_amd64.deb" "unshift_${version}_arm64.deb"
+  "unshift_${version}_armhf.deb"
   "unshift-$version-1.x86_64.rpm" "unshift-$version-1.aarch64.rpm"
   "unshift-$version-windows-x86_64.zip")
 for artefact in "${artefacts[@]}"; do
