@@ -12,9 +12,9 @@ namespace {
 constexpr unsigned char carriage_return = 0x0D;
 constexpr unsigned char line_feed = 0x0A;
 constexpr unsigned char end_of_file = 0x1A;
-constexpr unsigned char line_end[] = {carriage_return, line_feed};
-static_assert(text_block >= sizeof line_end,
-              "write_text_line puts the line end in the room after the line");
+constexpr unsigned char crlf[] = {carriage_return, line_feed};
+static_assert(text_block >= sizeof crlf,
+              "write_text_line may put the CR LF in the room after the line");
 
 std::ptrdiff_t read_standard_input(void* /*context*/, unsigned char* buffer,
                                    std::size_t size) {
@@ -67,8 +67,8 @@ unsigned char* copy_without_returns(unsigned char* out, const unsigned char* in,
 // line feed), else each of them (a carriage return) is left out.  Returns
 // where the copy ends.  Each run is a vector's worth from where it starts,
 // and the next run overwrites what it took too many, so the runs read up to
-// in[runs_read - 1] and store up to a vector past what they return.
-constexpr std::ptrdiff_t runs_read = 2 * std::ptrdiff_t{vector_bytes};
+// in[runs_reach - 1] and store up to a vector past what they return.
+constexpr std::ptrdiff_t runs_reach = 2 * std::ptrdiff_t{vector_bytes};
 
 template <bool add_return>
 unsigned char* copy_in_runs(unsigned char* out, const unsigned char* in,
@@ -100,7 +100,7 @@ unsigned char* drop_carriage_returns(unsigned char* from, unsigned char* to) {
   // a vector behind, so that nothing is stored over bytes still to be read.
   // Until then, a vector with carriage returns goes byte by byte.
   const unsigned char* in = out;
-  for (; to - in >= runs_read; in += vector_bytes) {
+  for (; to - in >= runs_reach; in += vector_bytes) {
     const byte_vector bytes = load(in);
     const unsigned returns = bits(as_mask(bytes == carriage_return));
     if (returns == 0) {
@@ -148,7 +148,7 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
   // at most twice a vector's bytes with their carriage returns, and a vector
   // more stored past them.
   constexpr std::size_t vector_room = 3 * std::size_t{vector_bytes};
-  for (; end - text >= runs_read; text += vector_bytes) {
+  for (; end - text >= runs_reach; text += vector_bytes) {
     if (const int error = make_room(vector_room)) return error;
     const unsigned feeds = bits(as_mask(load(text) == line_feed));
     used = static_cast<std::size_t>(
@@ -156,11 +156,11 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
   }
   // Less than two vectors are left, and then the line end.
   constexpr std::size_t rest =
-      2 * static_cast<std::size_t>(runs_read - 1) + sizeof line_end;
+      2 * static_cast<std::size_t>(runs_reach - 1) + sizeof crlf;
   if (const int error = make_room(rest)) return error;
   used = copy_with_returns(chunk, used, text, end);
-  std::memcpy(chunk + used, line_end, sizeof line_end);
-  return write_all(sink, chunk, used + sizeof line_end);
+  std::memcpy(chunk + used, crlf, sizeof crlf);
+  return write_all(sink, chunk, used + sizeof crlf);
 }
 
 // What is stored once the input has ended.
@@ -189,10 +189,12 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
     }
     if (count == 0) return input_ended(buffer, stored);
     unsigned char* const end = next + count;
+    // The line's bytes in this block end at its line feed, if it holds one,
+    // or before that at a Ctrl-Z, which ends the input.
     unsigned char* const feed = find(next, end, line_feed);
-    unsigned char* const line_end_at = feed != nullptr ? feed : end;
-    unsigned char* const ctrl_z = find(next, line_end_at, end_of_file);
-    unsigned char* const stop = ctrl_z != nullptr ? ctrl_z : line_end_at;
+    unsigned char* const feed_or_end = feed != nullptr ? feed : end;
+    unsigned char* const ctrl_z = find(next, feed_or_end, end_of_file);
+    unsigned char* const stop = ctrl_z != nullptr ? ctrl_z : feed_or_end;
     stored =
         static_cast<std::size_t>(drop_carriage_returns(next, stop) - buffer);
     if (stored > capacity) return {read_status::too_long, stored, 0};
@@ -210,7 +212,7 @@ int write_text_line(byte_sink sink, unsigned char* text, std::size_t size) {
   if (find(text, end, line_feed) != nullptr)
     return write_with_returns(sink, text, end);
   // Nearly every line: one write, straight from where it is.
-  std::memcpy(end, line_end, sizeof line_end);
+  std::memcpy(end, crlf, sizeof crlf);
   return write_all(sink, text,
-                   static_cast<std::size_t>(end - text) + sizeof line_end);
+                   static_cast<std::size_t>(end - text) + sizeof crlf);
 }

@@ -36,14 +36,17 @@ enum class read_status {
 
 struct read_result {
   read_status status;
-  std::size_t size;  // bytes stored, for a line
+  // The bytes stored in the buffer when reading stopped: the line's, for a
+  // line; more than the capacity, for too_long; those read before the
+  // failure, for failed; 0, for no_input.
+  std::size_t size;
   int error;
 };
 
 // The room that a line buffer needs past its capacity.  read_text_line
 // reads blocks of at least this many bytes however full the line is, so that
 // the number of reads follows the size of the input, not the number of its
-// carriage returns; write_text_line puts the line end there.
+// carriage returns; write_text_line may put the line end there.
 inline constexpr std::size_t text_block = std::size_t{1} << 16;
 
 // The bytes of a buffer for a line of up to capacity bytes.
@@ -61,10 +64,12 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
                            std::size_t capacity);
 
 // Writes text up to its first zero byte, or all size bytes if it holds none,
-// followed by a line end.  The two bytes after what is written are where the
-// line end is put, so they must be there and may be changed: a line in a
-// buffer from text_buffer_size has them.  Returns 0, or the errno of the
-// write that failed.
+// followed by a line end.  Text without line feeds, as nearly every line is,
+// goes out in one write with the line end put in the two bytes after it, so
+// they must be there and may be changed: a line in a buffer from
+// text_buffer_size has them.  Text with line feeds is copied out through a
+// chunk of its own and left as it is.  Returns 0, or the errno of the write
+// that failed.
 int write_text_line(byte_sink sink, unsigned char* text, std::size_t size);
 
 #endif
