@@ -1,154 +1,205 @@
 #ifndef UNSHIFT_BYTE_VECTOR_PLAIN_H
 #define UNSHIFT_BYTE_VECTOR_PLAIN_H
 
-// Sixteen bytes as an array, with the operators of the vector extension that
-// GCC and clang share written as loops over the lanes, in standard C++ alone:
-// for compilers without the extension, and for targets without 16-byte
-// vector registers, where the extension's code would be taken apart into
-// bytes by the compiler anyway.  A scalar operand stands for a vector with it
-// in every lane, converted to the lane type; arithmetic wraps; a comparison
-// gives -1 in each lane where it holds and 0 elsewhere, as signed bytes.
+// Sixteen bytes in machine words, with the operators of the vector extension
+// that GCC and clang share, in standard C++ alone: for compilers without the
+// extension, and for targets without 16-byte vector registers.  Each word is
+// worked on as lanes of bytes, with no carry or borrow let across a lane's
+// edge.  A scalar operand stands for a vector with it in every lane,
+// converted to a byte; arithmetic wraps; a comparison gives 0xFF in each
+// lane where it holds and 0x00 elsewhere, typed as signed bytes.
 
 #include <concepts>
+#include <cstddef>
 #include <type_traits>
+
+#include "top_bits.h"
 
 inline constexpr int vector_bytes = 16;
 
-template <typename Lane>
-struct lanes {
-  Lane lane[vector_bytes];
+// As wide as the target's general registers, on every target that matters.
+using lane_word = std::size_t;
+inline constexpr int lane_words = vector_bytes / sizeof(lane_word);
+static_assert(vector_bytes % sizeof(lane_word) == 0,
+              "a vector is a whole number of words");
+static_assert(top_bits_hold_for_every_pattern<lane_word>());
+
+// Unsigned and signed bytes differ only in how they compare.
+template <bool is_signed>
+struct word_lanes {
+  lane_word word[lane_words];
 };
 
-using byte_vector = lanes<unsigned char>;
-using signed_byte_vector = lanes<signed char>;
+using byte_vector = word_lanes<false>;
+using signed_byte_vector = word_lanes<true>;
 
-namespace plain_vector_detail {
+namespace word_lane {
+
+constexpr lane_word ones = ~lane_word{0} / 0xFF;  // 0x01 in every lane
+constexpr lane_word tops = ones * 0x80;
+constexpr lane_word rest = ~tops;
 
 template <typename T>
-struct lane_type {};
-template <typename Lane>
-struct lane_type<lanes<Lane>> {
-  using type = Lane;
-};
-
-template <typename T>
-concept vector = requires {
-  typename lane_type<T>::type;
-};
+constexpr bool is_vector = false;
+template <bool is_signed>
+constexpr bool is_vector<word_lanes<is_signed>> = true;
 
 // At least one operand is a vector, and the other is one or a scalar.
 template <typename A, typename B>
-concept operands = (vector<A> || vector<B>)&&(vector<A> || std::integral<A>)&&(
-    vector<B> || std::integral<B>);
+concept operands = (is_vector<A> || is_vector<B>)&&(
+    is_vector<A> || std::integral<A>)&&(is_vector<B> || std::integral<B>);
 
 template <typename A, typename B>
-using lane_of = typename lane_type<std::conditional_t<vector<A>, A, B>>::type;
+struct result_of {
+  using type = A;
+};
+template <std::integral A, typename B>
+struct result_of<A, B> {
+  using type = B;
+};
 
-template <typename Lane, typename Operand>
-constexpr Lane at(const Operand& operand, int i) {
-  if constexpr (vector<Operand>)
-    return operand.lane[i];
+template <typename Operand>
+constexpr lane_word word_of(const Operand& operand, int i) {
+  if constexpr (is_vector<Operand>)
+    return operand.word[i];
   else
-    return static_cast<Lane>(operand);
+    return ones * static_cast<unsigned char>(operand);
 }
 
 template <typename A, typename B, typename Operation>
 constexpr auto each(const A& a, const B& b, Operation operation) {
-  using Lane = lane_of<A, B>;
-  lanes<Lane> result{};
-  for (int i = 0; i < vector_bytes; ++i)
-    result.lane[i] =
-        static_cast<Lane>(operation(at<Lane>(a, i), at<Lane>(b, i)));
+  typename result_of<A, B>::type result{};
+  for (int i = 0; i < lane_words; ++i)
+    result.word[i] = operation(word_of(a, i), word_of(b, i));
   return result;
 }
 
-template <typename A, typename B, typename Comparison>
+constexpr lane_word add(lane_word a, lane_word b) {
+  return ((a & rest) + (b & rest)) ^ ((a ^ b) & tops);
+}
+
+// The top bit of each lane of a, set, less the rest of b's lane, cannot
+// borrow from the next lane.
+constexpr lane_word subtract(lane_word a, lane_word b) {
+  return ((a | tops) - (b & rest)) ^ ((a ^ ~b) & tops);
+}
+
+// A lane's top bit set to 0xFF, clear to 0x00.
+constexpr lane_word widen(lane_word top) { return (top - (top >> 7)) | top; }
+
+constexpr lane_word equal(lane_word a, lane_word b) {
+  const lane_word apart = a ^ b;
+  const lane_word nonzero = ((apart & rest) + rest) | apart;
+  return widen(~nonzero & tops);
+}
+
+// The borrow out of each lane of a - b.
+constexpr lane_word below(lane_word a, lane_word b) {
+  const lane_word borrow = (~a & b) | (~(a ^ b) & subtract(a, b));
+  return widen(borrow & tops);
+}
+
+// Signed bytes order as unsigned ones do with their top bits turned over.
+template <bool is_signed>
+constexpr lane_word less(lane_word a, lane_word b) {
+  constexpr lane_word flip = is_signed ? tops : 0;
+  return below(a ^ flip, b ^ flip);
+}
+
+template <typename A, typename B>
 constexpr signed_byte_vector compare(const A& a, const B& b,
-                                     Comparison comparison) {
-  using Lane = lane_of<A, B>;
+                                     lane_word (*comparison)(lane_word,
+                                                             lane_word)) {
   signed_byte_vector result{};
-  for (int i = 0; i < vector_bytes; ++i)
-    result.lane[i] = comparison(at<Lane>(a, i), at<Lane>(b, i)) ? -1 : 0;
+  for (int i = 0; i < lane_words; ++i)
+    result.word[i] = comparison(word_of(a, i), word_of(b, i));
   return result;
 }
 
-}  // namespace plain_vector_detail
+template <typename A, typename B>
+constexpr bool signed_lanes = std::is_same_v<A, signed_byte_vector> ||
+                              std::is_same_v<B, signed_byte_vector>;
+
+}  // namespace word_lane
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
+requires word_lane::operands<A, B>
 constexpr auto operator+(const A& a, const B& b) {
-  return plain_vector_detail::each(a, b, [](int x, int y) { return x + y; });
+  return word_lane::each(a, b, word_lane::add);
 }
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
+requires word_lane::operands<A, B>
 constexpr auto operator-(const A& a, const B& b) {
-  return plain_vector_detail::each(a, b, [](int x, int y) { return x - y; });
+  return word_lane::each(a, b, word_lane::subtract);
 }
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
+requires word_lane::operands<A, B>
 constexpr auto operator&(const A& a, const B& b) {
-  return plain_vector_detail::each(a, b, [](int x, int y) { return x & y; });
+  return word_lane::each(a, b, [](lane_word x, lane_word y) { return x & y; });
 }
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
+requires word_lane::operands<A, B>
 constexpr auto operator|(const A& a, const B& b) {
-  return plain_vector_detail::each(a, b, [](int x, int y) { return x | y; });
+  return word_lane::each(a, b, [](lane_word x, lane_word y) { return x | y; });
 }
 
-template <typename Lane>
-constexpr lanes<Lane> operator~(const lanes<Lane>& a) {
-  return plain_vector_detail::each(a, 0, [](int x, int) { return ~x; });
+template <bool is_signed>
+constexpr word_lanes<is_signed> operator~(const word_lanes<is_signed>& a) {
+  return word_lane::each(a, 0, [](lane_word x, lane_word) { return ~x; });
 }
 
-template <typename Lane>
-constexpr lanes<Lane>& operator&=(lanes<Lane>& a, const lanes<Lane>& b) {
+template <bool is_signed>
+constexpr word_lanes<is_signed>& operator&=(word_lanes<is_signed>& a,
+                                            const word_lanes<is_signed>& b) {
   return a = a & b;
 }
 
-template <typename Lane>
-constexpr lanes<Lane>& operator|=(lanes<Lane>& a, const lanes<Lane>& b) {
+template <bool is_signed>
+constexpr word_lanes<is_signed>& operator|=(word_lanes<is_signed>& a,
+                                            const word_lanes<is_signed>& b) {
   return a = a | b;
 }
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
+requires word_lane::operands<A, B>
 constexpr signed_byte_vector operator==(const A& a, const B& b) {
-  return plain_vector_detail::compare(a, b,
-                                      [](int x, int y) { return x == y; });
+  return word_lane::compare(a, b, word_lane::equal);
 }
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
+requires word_lane::operands<A, B>
 constexpr signed_byte_vector operator<(const A& a, const B& b) {
-  return plain_vector_detail::compare(a, b, [](int x, int y) { return x < y; });
+  return word_lane::compare(a, b,
+                            word_lane::less<word_lane::signed_lanes<A, B>>);
 }
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
-constexpr signed_byte_vector operator>(const A& a, const B& b) {
-  return plain_vector_detail::compare(a, b, [](int x, int y) { return x > y; });
-}
+requires word_lane::operands<A, B>
+constexpr signed_byte_vector operator>(const A& a, const B& b) { return b < a; }
 
 template <typename A, typename B>
-requires plain_vector_detail::operands<A, B>
+requires word_lane::operands<A, B>
 constexpr signed_byte_vector operator>=(const A& a, const B& b) {
-  return plain_vector_detail::compare(a, b,
-                                      [](int x, int y) { return x >= y; });
+  return ~(a < b);
 }
 
 inline byte_vector minimum(byte_vector a, byte_vector b) {
-  return plain_vector_detail::each(a, b,
-                                   [](int x, int y) { return y < x ? y : x; });
+  byte_vector result{};
+  for (int i = 0; i < lane_words; ++i) {
+    const lane_word b_first = word_lane::less<false>(b.word[i], a.word[i]);
+    result.word[i] = (b_first & b.word[i]) | (~b_first & a.word[i]);
+  }
+  return result;
 }
 
 // One bit for each byte of a mask, bit i for byte i.
 inline unsigned bits(byte_vector mask) {
   unsigned found = 0;
-  for (int i = 0; i < vector_bytes; ++i)
-    found |= static_cast<unsigned>(mask.lane[i] >> 7) << i;
+  for (int i = 0; i < lane_words; ++i)
+    found |= top_bits(mask.word[i]) << (sizeof(lane_word) * i);
   return found;
 }
 
