@@ -1,13 +1,5 @@
-# Cross-compiles for 32-bit x86 Linux (i686, no SSE2) with Debian's
-# g++-i686-linux-gnu, with its default flags for the target; the programs
-# built run under qemu-user, which the tests use.
-set(CMAKE_SYSTEM_NAME Linux)
+# 32-bit x86 Linux (i686, no SSE2), with Debian's g++-i686-linux-gnu.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/i686-linux-gnu)
+set(cross_triplet i686-linux-gnu)
+set(cross_emulator qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

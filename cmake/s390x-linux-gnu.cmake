@@ -1,13 +1,5 @@
-# Cross-compiles for IBM Z Linux (64-bit, big-endian) with Debian's
-# g++-s390x-linux-gnu, with its default flags for the target; the programs
-# built run under qemu-user, which the tests use.
-set(CMAKE_SYSTEM_NAME Linux)
+# IBM Z Linux (64-bit, big-endian), with Debian's g++-s390x-linux-gnu.
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/s390x-linux-gnu)
+set(cross_triplet s390x-linux-gnu)
+set(cross_emulator qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
