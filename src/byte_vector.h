@@ -4,8 +4,8 @@
 // Sixteen bytes worked on at once.  The loops over the line are written with
 // the operators of the vector extension that GCC and clang share: in vector
 // registers where the build finds the extension and a target with 16-byte
-// vectors (UNSHIFT_VECTOR_EXTENSION), else as plain loops over an array,
-// which any C++20 compiler builds for any target.
+// vectors (UNSHIFT_VECTOR_EXTENSION), else in machine words worked on as
+// lanes of bytes, which any C++20 compiler builds for any target.
 
 #include <bit>
 #include <cstring>

@@ -44,10 +44,12 @@ constexpr bool is_vector = false;
 template <bool is_signed>
 constexpr bool is_vector<word_lanes<is_signed>> = true;
 
-// At least one operand is a vector, and the other is one or a scalar.
+// Two vectors of one type, or a vector and a scalar: as with the vector
+// extension, unsigned and signed vectors do not mix.
 template <typename A, typename B>
-concept operands = (is_vector<A> || is_vector<B>)&&(
-    is_vector<A> || std::integral<A>)&&(is_vector<B> || std::integral<B>);
+concept operands = (is_vector<A> && std::is_same_v<A, B>) ||
+                   (is_vector<A> && std::integral<B>) ||
+                   (std::integral<A> && is_vector<B>);
 
 template <typename A, typename B>
 struct result_of {

@@ -19,21 +19,36 @@ lane_bytes bytes_of(byte_vector vector) {
   return bytes;
 }
 
-// Every byte value in every lane, and random vectors besides.
-std::vector<lane_bytes> operands() {
-  std::vector<lane_bytes> made;
-  for (int offset = 0; offset < 256; offset += vector_bytes - 1) {
-    lane_bytes bytes;
-    for (int i = 0; i < vector_bytes; ++i)
-      bytes[i] = static_cast<unsigned char>(offset + 17 * i);
-    made.push_back(bytes);
+// Pairs of operands: every pair of byte values once, each pair in a lane
+// that moves with its first value so that every lane sees every value, and
+// random vectors besides.
+struct operand_pair {
+  lane_bytes a;
+  lane_bytes b;
+};
+
+std::vector<operand_pair> operand_pairs() {
+  std::vector<operand_pair> made;
+  for (int first = 0; first < 256; ++first) {
+    for (int from = 0; from < 256; from += vector_bytes) {
+      operand_pair pair;
+      for (int i = 0; i < vector_bytes; ++i) {
+        const int lane = (i + first) % vector_bytes;
+        pair.a[lane] = static_cast<unsigned char>(first);
+        pair.b[lane] = static_cast<unsigned char>(from + i);
+      }
+      made.push_back(pair);
+    }
   }
   std::mt19937 random(7);
   std::uniform_int_distribution<int> byte(0, 255);
-  for (int n = 0; n < 64; ++n) {
-    lane_bytes bytes;
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(byte(random));
-    made.push_back(bytes);
+  for (int n = 0; n < 256; ++n) {
+    operand_pair pair;
+    for (unsigned char& b : pair.a)
+      b = static_cast<unsigned char>(byte(random));
+    for (unsigned char& b : pair.b)
+      b = static_cast<unsigned char>(byte(random));
+    made.push_back(pair);
   }
   return made;
 }
@@ -96,11 +111,9 @@ TEST(ByteVector, EachOperationWorksLaneByLane) {
        },
        [](unsigned char a, unsigned char b) { return a >= 0x80 ? a : b; }},
   };
-  const std::vector<lane_bytes> all_operands = operands();
+  const std::vector<operand_pair> pairs = operand_pairs();
   for (const lane_rule& rule : rules) {
-    for (const lane_bytes& a : all_operands) {
-      const lane_bytes& b =
-          all_operands[(&a - all_operands.data() + 1) % all_operands.size()];
+    for (const auto& [a, b] : pairs) {
       const lane_bytes got = bytes_of(rule.vector(vector_of(a), vector_of(b)));
       for (int i = 0; i < vector_bytes; ++i)
         ASSERT_EQ(got[i], static_cast<unsigned char>(rule.lane(a[i], b[i])))
@@ -122,7 +135,7 @@ TEST(ByteVector, BitsTakesTheTopBitOfEachByteInMemoryOrder) {
     EXPECT_EQ(bits(vector_of(all_but_one)), all_bits & ~(1U << i))
         << "byte " << i;
   }
-  for (const lane_bytes& bytes : operands()) {
+  for (const auto& [bytes, _] : operand_pairs()) {
     unsigned expected = 0;
     for (int i = 0; i < vector_bytes; ++i)
       expected |= static_cast<unsigned>(bytes[i] >> 7) << i;
