@@ -9,6 +9,7 @@
 // converted to a byte; arithmetic wraps; a comparison gives 0xFF in each
 // lane where it holds and 0x00 elsewhere, typed as signed bytes.
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <type_traits>
@@ -108,14 +109,11 @@ constexpr lane_word less(lane_word a, lane_word b) {
   return below(a ^ flip, b ^ flip);
 }
 
-template <typename A, typename B>
+// A comparison works each lane as an operation does, but gives signed bytes.
+template <typename A, typename B, typename Comparison>
 constexpr signed_byte_vector compare(const A& a, const B& b,
-                                     lane_word (*comparison)(lane_word,
-                                                             lane_word)) {
-  signed_byte_vector result{};
-  for (int i = 0; i < lane_words; ++i)
-    result.word[i] = comparison(word_of(a, i), word_of(b, i));
-  return result;
+                                     Comparison comparison) {
+  return std::bit_cast<signed_byte_vector>(each(a, b, comparison));
 }
 
 template <typename A, typename B>
@@ -189,12 +187,10 @@ constexpr signed_byte_vector operator>=(const A& a, const B& b) {
 }
 
 inline byte_vector minimum(byte_vector a, byte_vector b) {
-  byte_vector result{};
-  for (int i = 0; i < lane_words; ++i) {
-    const lane_word b_first = word_lane::less<false>(b.word[i], a.word[i]);
-    result.word[i] = (b_first & b.word[i]) | (~b_first & a.word[i]);
-  }
-  return result;
+  return word_lane::each(a, b, [](lane_word x, lane_word y) {
+    const lane_word y_first = word_lane::less<false>(y, x);
+    return (y_first & y) | (~y_first & x);
+  });
 }
 
 // One bit for each byte of a mask, bit i for byte i.
