@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # benchmark/cross_decode.sh [TARGET...]: times decode_line under qemu-user on
 # targets without 16-byte vectors in their default flags, each built three
-# ways: as the build chooses (plain loops), with the vector extension left
+# ways: as the build chooses (machine words), with the vector extension left
 # to the compiler to take apart ("lowered"), and with the flags that give the
 # target vectors, where there are any.  The ratios are to the vector build.
 # Emulated times: they say how the builds of one target compare, not how
