@@ -95,6 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const filter_result result =
       run_filter(in.source(), out.sink(), buffer.data(), capacity);
 
+  // A line that was used, decoded or not, leaves what was read after the
+  // line feed or Ctrl-Z that ended it to the next reader.
+  const bool line_used = result.outcome == filter_outcome::decoded ||
+                         result.outcome == filter_outcome::no_clue_word ||
+                         result.outcome == filter_outcome::no_input;
+  const std::size_t line_end = input.find_first_of("\n\x1a");
+  const std::size_t line_bytes =
+      line_end == std::string::npos ? input.size() : line_end + 1;
+  check(result.unused_input == (line_used ? in.consumed - line_bytes : 0));
+
   const reading read = read_as_text(input, read_fails);
   if (read.outcome != filter_outcome::decoded) {
     check(result.outcome == read.outcome);
@@ -102,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
 
-  const auto length =
-      static_cast<std::int32_t>(strnlen(read.line.c_str(), read.line.size()));
+  const auto length = static_cast<std::int32_t>(
+      std::min(read.line.find('\0'), read.line.size()));
   std::vector<unsigned char> line(read.line.begin(),
                                   read.line.begin() + length);
   line.push_back(0);

@@ -12,20 +12,22 @@ filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
     case read_status::line:
       break;
     case read_status::no_input:
-      return {filter_outcome::no_input, 0, 0};
+      return {filter_outcome::no_input, 0, 0, read.read_past};
     case read_status::too_long:
-      return {filter_outcome::too_long, 0, 0};
+      return {filter_outcome::too_long, 0, 0, 0};
     case read_status::failed:
-      return {filter_outcome::read_failed, read.error, 0};
+      return {filter_outcome::read_failed, read.error, 0, 0};
   }
-  // The length is taken once: a byte that a pass turns into zero later stays
-  // inside the line, and only shortens what is written.
+  // The length, up to the first zero byte, is taken once: a byte that a pass
+  // turns into zero later stays inside the line, and only shortens what is
+  // written.  line[read.size] is the zero stored after the line.
   const auto length = static_cast<std::int32_t>(
-      strnlen(reinterpret_cast<const char*>(line), read.size));
+      static_cast<const unsigned char*>(std::memchr(line, 0, read.size + 1)) -
+      line);
   const int passes = decode_line(line, length);
-  if (passes == 0) return {filter_outcome::no_clue_word, 0, 0};
+  if (passes == 0) return {filter_outcome::no_clue_word, 0, 0, read.read_past};
   if (const int error =
           write_text_line(out, line, static_cast<std::size_t>(length)))
-    return {filter_outcome::write_failed, error, passes};
-  return {filter_outcome::decoded, 0, passes};
+    return {filter_outcome::write_failed, error, passes, 0};
+  return {filter_outcome::decoded, 0, passes, read.read_past};
 }

@@ -18,6 +18,9 @@ struct filter_result {
   filter_outcome outcome;
   int error;
   int passes;  // the passes made, for a decoded line
+  // For decoded, no_clue_word and no_input: the bytes read from in after
+  // the end of the line, which the next reader of the input should get.
+  std::size_t unused_input;
 };
 
 // The whole job: reads one line of text from in, shifts it pass by pass until

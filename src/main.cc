@@ -36,7 +36,7 @@ int fail(int status, const char* what, int error = 0) {
   add(what);
   if (error != 0) {
     add(": ");
-    add(std::strerror(error));
+    add(error_reason(error));
   }
   message[size++] = '\n';
   write_error(message, size);
@@ -49,6 +49,7 @@ int main() {
   use_binary_streams();
   const filter_result result =
       run_filter(standard_input, standard_output, line_buffer, max_line);
+  give_back_input(result.unused_input);
   switch (result.outcome) {
     case filter_outcome::decoded:
       if (const int error = close_output())

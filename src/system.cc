@@ -2,11 +2,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #ifdef _WIN32
 
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 // There is no non-blocking mode for the standard streams of a Windows
 // program, and no SIGPIPE: a write to a pipe whose reader has gone fails.
@@ -34,7 +38,21 @@ long write_output(const unsigned char* data, std::size_t size) {
   return _write(1, data, at_most_int(size));
 }
 
+void give_back_input(std::size_t count) {
+  // Only a file on disk: the result of moving the file pointer of a pipe or
+  // a console is undefined.
+  const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+  if (count == 0 || GetFileType(input) != FILE_TYPE_DISK) return;
+  _lseeki64(0, -static_cast<long long>(count), SEEK_CUR);
+}
+
 int close_output() { return _close(1) == 0 ? 0 : errno; }
+
+const char* error_reason(int error) {
+  static char reason[256];
+  if (strerror_s(reason, sizeof reason, error) != 0) return "unknown error";
+  return reason;
+}
 
 void write_error(const char* text, std::size_t size) {
   while (size > 0) {
@@ -58,7 +76,9 @@ namespace {
 // EINTR included, is left in errno for the caller.
 bool ready_again(int descriptor, short event) {
   if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  pollfd wait = {descriptor, event, 0};
+  pollfd wait{};
+  wait.fd = descriptor;
+  wait.events = event;
   while (poll(&wait, 1, -1) < 0)
     if (errno != EINTR) return false;
   return true;
@@ -82,7 +102,13 @@ long write_output(const unsigned char* data, std::size_t size) {
   }
 }
 
+void give_back_input(std::size_t count) {
+  if (count > 0) lseek(STDIN_FILENO, -static_cast<off_t>(count), SEEK_CUR);
+}
+
 int close_output() { return close(STDOUT_FILENO) == 0 ? 0 : errno; }
+
+const char* error_reason(int error) { return std::strerror(error); }
 
 void write_error(const char* text, std::size_t size) {
   // A reader of standard error that has gone costs the message, not the exit

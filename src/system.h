@@ -17,9 +17,18 @@ void use_binary_streams();
 long read_input(unsigned char* buffer, std::size_t size);
 long write_output(const unsigned char* data, std::size_t size);
 
+// Moves the offset of a standard input that can seek back by count bytes,
+// which were read past the line, so that whoever reads the input next starts
+// right after it.  Where the input cannot seek, as a pipe or a terminal, or
+// the seek fails, nothing changes: the bytes are lost, as with any filter.
+void give_back_input(std::size_t count);
+
 // Closes standard output, the last chance to hear of a write that failed
 // late.  Returns 0 or the errno.
 int close_output();
+
+// The system's words for the errno value error.
+const char* error_reason(int error);
 
 // Writes text to standard error, as much of it as will go.  A write that
 // fails loses the rest of the text and does nothing else: where a write to a

@@ -163,11 +163,13 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
   return write_all(sink, chunk, used + sizeof crlf);
 }
 
-// What is stored once the input has ended.
-read_result input_ended(unsigned char* buffer, std::size_t stored) {
-  if (stored == 0) return {read_status::no_input, 0, 0};
+// What is stored once the input has ended, with read_past bytes read after
+// the Ctrl-Z that ended it.
+read_result input_ended(unsigned char* buffer, std::size_t stored,
+                        std::size_t read_past) {
+  if (stored == 0) return {read_status::no_input, 0, 0, read_past};
   buffer[stored] = 0;
-  return {read_status::line, stored, 0};
+  return {read_status::line, stored, 0, read_past};
 }
 
 }  // namespace
@@ -185,9 +187,9 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
         source.read(source.context, next, text_buffer_size(capacity) - stored);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return {read_status::failed, stored, errno};
+      return {read_status::failed, stored, errno, 0};
     }
-    if (count == 0) return input_ended(buffer, stored);
+    if (count == 0) return input_ended(buffer, stored, 0);
     unsigned char* const end = next + count;
     // The line's bytes in this block end at its line feed, if it holds one,
     // or before that at a Ctrl-Z, which ends the input.
@@ -197,12 +199,14 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
     unsigned char* const stop = ctrl_z != nullptr ? ctrl_z : feed_or_end;
     stored =
         static_cast<std::size_t>(drop_carriage_returns(next, stop) - buffer);
-    if (stored > capacity) return {read_status::too_long, stored, 0};
-    if (ctrl_z != nullptr) return input_ended(buffer, stored);
-    if (feed != nullptr) {
-      buffer[stored] = 0;
-      return {read_status::line, stored, 0};
-    }
+    if (stored > capacity) return {read_status::too_long, stored, 0, 0};
+    if (stop == end) continue;
+    // The line ends at the Ctrl-Z or line feed at stop; the bytes read after
+    // it are not the line's.
+    const auto read_past = static_cast<std::size_t>(end - stop - 1);
+    if (ctrl_z != nullptr) return input_ended(buffer, stored, read_past);
+    buffer[stored] = 0;
+    return {read_status::line, stored, 0, read_past};
   }
 }
 

@@ -41,6 +41,11 @@ struct read_result {
   // failure, for failed; 0, for no_input.
   std::size_t size;
   int error;
+  // For a line and for no_input: the bytes taken from the source after the
+  // line feed or Ctrl-Z that ended the line, which belong to whoever reads
+  // the input next.  0 where the input ended without either, and for
+  // too_long and failed.
+  std::size_t read_past;
 };
 
 // The room that a line buffer needs past its capacity.  read_text_line
@@ -59,7 +64,7 @@ constexpr std::size_t text_buffer_size(std::size_t capacity) {
 // buffer must have room for text_buffer_size(capacity) bytes.  A line longer
 // than capacity is known once more than capacity bytes of it are stored, at
 // which point reading stops.  Bytes after the line may have been consumed
-// from the source.
+// from the source: read_past says how many.
 read_result read_text_line(byte_source source, unsigned char* buffer,
                            std::size_t capacity);
 

@@ -28,6 +28,25 @@ class ReadTextLine : public testing::TestWithParam<read_case> {};
 
 constexpr std::size_t small_capacity = 8;
 
+// The bytes of input up to and with the line feed or Ctrl-Z that ends the
+// line: those that are the line's, whether or not they are stored.
+std::size_t bytes_of_the_line(const std::string& input) {
+  const std::size_t end = input.find_first_of("\n\x1a");
+  return end == std::string::npos ? input.size() : end + 1;
+}
+
+// What the source gave beyond the line's bytes is what the reader says it
+// read past them.
+void expect_read_past(const memory_source& in, const read_result& result) {
+  std::string input;
+  for (const std::string& piece : in.pieces) input += piece;
+  if (result.status == read_status::line ||
+      result.status == read_status::no_input) {
+    EXPECT_EQ(in.consumed - result.read_past, bytes_of_the_line(input))
+        << testing::PrintToString(input);
+  }
+}
+
 TEST_P(ReadTextLine, FiltersTheLine) {
   const read_case& c = GetParam();
   memory_source input{c.pieces};
@@ -40,6 +59,7 @@ TEST_P(ReadTextLine, FiltersTheLine) {
               c.line);
     EXPECT_EQ(buffer[result.size], 0);
   }
+  expect_read_past(input, result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +127,8 @@ read_case read_as_text(const std::string& input, std::size_t capacity) {
 }
 
 // Carriage returns and the bytes that end a line at every place of lines
-// that span several vectors, in reads of every size.
+// that span several vectors, in reads of every size, with what was read past
+// the line.
 TEST(ReadTextLine, DropsCarriageReturnsWhereverTheyStand) {
   constexpr std::size_t capacity = 200;
   std::mt19937 random(20261213);
@@ -138,6 +159,7 @@ TEST(ReadTextLine, DropsCarriageReturnsWhereverTheyStand) {
           << testing::PrintToString(input);
       ASSERT_EQ(buffer[result.size], 0);
     }
+    expect_read_past(in, result);
   }
 }
 

@@ -38,7 +38,8 @@ struct outcome {
   std::string out;
   std::string err;
   int status;
-  long peak_kib;  // the program's peak resident memory, if measured
+  long peak_kib;     // the program's peak resident memory, if measured
+  std::string rest;  // what a second reader of standard input gets after it
 };
 
 // The program under test is the one built beside these tests, or
@@ -57,6 +58,19 @@ std::vector<std::string> wrapper() {
     for (std::string word; split >> word;) words.push_back(word);
   }
   return words;
+}
+
+// The rest of what descriptor holds, from where it stands.
+std::string rest_of(int descriptor) {
+  std::string text;
+  char chunk[1 << 16];
+  ssize_t count;
+  while ((count = read(descriptor, chunk, sizeof chunk)) != 0) {
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) std::abort();
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  return text;
 }
 
 std::string contents(std::FILE* file) {
@@ -128,8 +142,9 @@ outcome run(const invocation& how) {
     _exit(127);
   }
   if (unread[1] >= 0) close(unread[1]);
+  // The read end of the pipe stays open here for what the program leaves of
+  // the input, so the pieces must fit in the pipe together.
   if (feed[0] >= 0) {
-    close(feed[0]);
     for (const std::string& piece : how.pieces) {
       std::this_thread::sleep_for(std::chrono::milliseconds(how.pause_ms));
       if (write(feed[1], piece.data(), piece.size()) < 0) break;
@@ -151,11 +166,19 @@ outcome run(const invocation& how) {
   }
   int status = 0;
   waitpid(child, &status, 0);
+  // The file and the pipe are shared with the program, offset and all.
+  std::string rest;
+  if (feed[0] >= 0) {
+    rest = rest_of(feed[0]);
+    close(feed[0]);
+  } else if (how.input_path == nullptr) {
+    rest = rest_of(fileno(in));
+  }
   const std::string peak_kib = contents(peak);
   outcome result{
       drain[0] >= 0 ? drained : contents(out), contents(err),
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-      peak_kib.empty() ? -1 : std::stol(peak_kib)};
+      peak_kib.empty() ? -1 : std::stol(peak_kib), rest};
   for (std::FILE* file : {in, out, err, peak}) std::fclose(file);
   return result;
 }
@@ -208,6 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
                     decode_case{"\xff sgd.\n", "\r\n"},
                     decode_case{"sgd.\xff\n", "the.\r\n"}));
 
+// Standard output is a file, where a C library that translated line ends
+// itself, as Windows' does, would put two carriage returns before each line
+// feed.
 INSTANTIATE_TEST_SUITE_P(
     TextStreams, Decodes,
     testing::Values(decode_case{"sgd bzs", "the cat\r\n"},
@@ -286,6 +312,74 @@ TEST(Unshift, EndsOnAnEndlessInput) {
                  "unshift: line longer than 1048576 bytes\n");
 }
 
+struct rest_case {
+  std::string input;
+  int status;
+  std::string out;
+  std::string rest;  // what the next reader of the file gets
+};
+
+void PrintTo(const rest_case& c, std::ostream* os) {
+  *os << testing::PrintToString(c.input.substr(0, 40));
+}
+
+// From a file, the program leaves the input just past the line it used, as
+// `head -n 1` does, for whatever reads the file next; the line's carriage
+// returns, and its line feed or Ctrl-Z, are used.
+class LeavesTheRest : public testing::TestWithParam<rest_case> {};
+
+TEST_P(LeavesTheRest, ForTheNextReaderOfAFile) {
+  const rest_case& c = GetParam();
+  const outcome result = run({.input = c.input});
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, c.out);
+  // Not EXPECT_EQ, whose report of two long texts would be too large.
+  EXPECT_TRUE(result.rest == c.rest)
+      << result.rest.size() << " bytes left, beginning "
+      << testing::PrintToString(result.rest.substr(0, 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LeavesTheRest,
+    testing::Values(
+        rest_case{"sgd bzs\nline two\nline three\n", 0, "the cat\r\n",
+                  "line two\nline three\n"},
+        rest_case{"sgd bzs\r\nnext\r\n", 0, "the cat\r\n", "next\r\n"},
+        rest_case{"\rsg\rd bzs\r\r\n\rnext\n", 0, "the cat\r\n", "\rnext\n"},
+        rest_case{"sgd \x1a"
+                  "bzs\nnext\n",
+                  0, "the \r\n", "bzs\nnext\n"},
+        rest_case{"sgd bzs", 0, "the cat\r\n", ""},
+        rest_case{"hello world\nsgd bzs\n", 1, "", "sgd bzs\n"},
+        rest_case{"\x1a"
+                  "sgd bzs\n",
+                  1, "", "sgd bzs\n"},
+        // Read in more than one block: the line, and carriage returns before
+        // it.
+        rest_case{long_line(max_line) + "\n" + std::string(100000, 'x'), 0,
+                  "the " + std::string(max_line - 4, 'c') + "\r\n",
+                  std::string(100000, 'x')},
+        rest_case{std::string(3 * max_line, '\r') + "sgd bzs\nnext\n", 0,
+                  "the cat\r\n", "next\n"}));
+
+// A pipe cannot give back what was read from it: the rest is lost, as with
+// any filter that reads more than it uses.
+TEST(Unshift, LeavesNothingOfAPipe) {
+  const outcome result = run({.pieces = {"sgd bzs\nnext\n"}});
+  EXPECT_EQ(result.out, "the cat\r\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.rest, "");
+}
+
+// A line too long to use gives back nothing of what was read of it.
+TEST(Unshift, GivesNothingBackOfALineItRefuses) {
+  const std::string input = long_line(max_line + 1) + "\nnext\n";
+  const outcome result = run({.input = input});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(input.ends_with(result.rest));
+  EXPECT_LE(result.rest.size(), input.size() - (max_line + 1));
+}
+
 // Whatever the input, the program holds at most one line of 1 MiB.
 TEST(Unshift, KeepsMemoryBounded) {
   if (!wrapper().empty())
@@ -352,7 +446,9 @@ TEST_P(KeepsItsStatus, WhetherStandardErrorIsReadOrNot) {
     const outcome result = run(how);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    if (how.close_error_reader || c.message.empty())
+    // Unread, standard error is no file of ours to look at.
+    if (how.close_error_reader) continue;
+    if (c.message.empty())
       EXPECT_EQ(result.err, "");
     else
       EXPECT_EQ(result.err.rfind(c.message, 0), 0U) << result.err;
@@ -377,22 +473,6 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "",
                     "unshift: write error: "}));
-
-// Where the C library would translate line ends itself, as on Windows, a
-// file would get two carriage returns before each line feed.
-TEST(Unshift, WritesOneCarriageReturnBeforeEachLineFeed) {
-  char path[] = "/tmp/unshift_test_output_XXXXXX";
-  const int file = mkstemp(path);
-  ASSERT_GE(file, 0);
-  // The tab becomes a line feed in the first pass.
-  const outcome result = run({.input = "sgd bzs\t\n", .output_path = path});
-  std::FILE* written = fdopen(file, "rb");
-  const std::string text = contents(written);
-  std::fclose(written);
-  unlink(path);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(text, "the cat\r\n\r\n");
-}
 
 // A non-blocking input that has nothing yet is waited for, not a failure.
 TEST(Unshift, WaitsForANonBlockingInput) {
