@@ -22,23 +22,26 @@ configure_file(packaging/changelog.in changelog @ONLY)
 
 if(WIN32)
   # Windows has no man, so the zip file carries the manual page as plain
-  # text: no overstriking (the ASCII device draws a bullet as two characters
-  # over each other, and sed keeps the second) and CRLF line ends, which
-  # Notepad wants.  Its only date is the one the page itself gives.
-  find_program(UNSHIFT_GROFF groff REQUIRED)
-  set(render [["$1" -man -Tascii -P-c -P-b -P-u unshift.1 >unshift.txt.ascii]])
-  set(plain [[sed -e 's/.\x08//g' -e 's/$/\r/' unshift.txt.ascii >unshift.txt]])
-  add_custom_command(
-    OUTPUT unshift.txt
-    BYPRODUCTS unshift.txt.ascii
-    COMMAND sh -c "${render} && ${plain}" sh ${UNSHIFT_GROFF}
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/unshift.1
-    VERBATIM)
-  add_custom_target(plain_text_manual ALL DEPENDS unshift.txt)
+  # text, where groff is found to make it.
   install(TARGETS unshift RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-                ${CMAKE_CURRENT_BINARY_DIR}/unshift.txt
           DESTINATION .)
+  find_program(UNSHIFT_GROFF groff)
+  if(UNSHIFT_GROFF)
+    add_custom_command(
+      OUTPUT unshift.txt
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${UNSHIFT_GROFF}
+              -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/unshift.1
+              -DTEXT=${CMAKE_CURRENT_BINARY_DIR}/unshift.txt
+              -P ${PROJECT_SOURCE_DIR}/packaging/plain_text_manual.cmake
+      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/unshift.1
+              ${PROJECT_SOURCE_DIR}/packaging/plain_text_manual.cmake
+      VERBATIM)
+    add_custom_target(plain_text_manual ALL DEPENDS unshift.txt)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/unshift.txt DESTINATION .)
+  else()
+    message(STATUS "no groff: the zip file will lack the manual as text, unshift.txt")
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
   include(CPack)

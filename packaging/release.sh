@@ -101,9 +101,9 @@ build linux-x86_64
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
   "$scratch/linux-x86_64/CMakeCache.txt")
 [[ -n $version ]] || fail "the build names no project version"
-build linux-aarch64 --toolchain "$source/cmake/aarch64-linux-gnu.cmake"
-build linux-armhf --toolchain "$source/cmake/arm-linux-gnueabihf.cmake"
-build windows-x86_64 --toolchain "$source/cmake/x86_64-w64-mingw32.cmake"
+build linux-aarch64 -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
+build linux-armhf -DCMAKE_TOOLCHAIN_FILE="$source/cmake/arm-linux-gnueabihf.cmake"
+build windows-x86_64 -DCMAKE_TOOLCHAIN_FILE="$source/cmake/x86_64-w64-mingw32.cmake"
 
 archive linux-x86_64 x86_64
 archive linux-aarch64 aarch64

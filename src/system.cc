@@ -6,11 +6,12 @@
 
 #ifdef _WIN32
 
-#define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 // There is no non-blocking mode for the standard streams of a Windows
 // program, and no SIGPIPE: a write to a pipe whose reader has gone fails.

@@ -15,6 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+// What ru_maxrss counts in: bytes on Apple's systems, KiB elsewhere.
+#ifdef __APPLE__
+constexpr long maxrss_per_kib = 1024;
+#else
+constexpr long maxrss_per_kib = 1;
+#endif
+
 int main(int argc, char** argv) {
   constexpr int report = 3;
   if (argc < 2) return 125;
@@ -28,6 +35,7 @@ int main(int argc, char** argv) {
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) return 126;
-  if (dprintf(report, "%ld\n", usage.ru_maxrss) < 0) return 126;
+  if (dprintf(report, "%ld\n", usage.ru_maxrss / maxrss_per_kib) < 0)
+    return 126;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
