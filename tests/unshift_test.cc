@@ -26,7 +26,7 @@ struct invocation {
   int pause_ms = 20;                     // before each piece
   bool nonblocking_input = false;        // and that pipe non-blocking
   const char* input_path = nullptr;      // or this file
-  const char* output_path = nullptr;     // standard output to this file
+  bool unwritable_output = false;        // standard output refuses writes
   bool close_output = false;             // or closed
   bool slow_nonblocking_output = false;  // or a non-blocking pipe read slowly
   bool close_error_reader = false;       // standard error a pipe nobody reads
@@ -83,6 +83,13 @@ std::string contents(std::FILE* file) {
   return text;
 }
 
+// A descriptor that every write to fails: the full device where there is
+// one (ENOSPC), else a file open only for reading (EBADF), as on macOS.
+int unwritable() {
+  const int full = open("/dev/full", O_WRONLY);
+  return full >= 0 ? full : open("/dev/null", O_RDONLY);
+}
+
 outcome run(const invocation& how) {
   std::signal(SIGPIPE, SIG_IGN);
   std::FILE* in = std::tmpfile();
@@ -123,7 +130,7 @@ outcome run(const invocation& how) {
       if (how.nonblocking_input) fcntl(input, F_SETFL, O_NONBLOCK);
     }
     int output = fileno(out);
-    if (how.output_path != nullptr) output = open(how.output_path, O_WRONLY);
+    if (how.unwritable_output) output = unwritable();
     if (drain[1] >= 0) {
       output = drain[1];
       close(drain[0]);
@@ -407,7 +414,7 @@ TEST(Unshift, ReportsAReadError) {
 }
 
 TEST(Unshift, ReportsAWriteError) {
-  const outcome full = run({.input = "sgd bzs\n", .output_path = "/dev/full"});
+  const outcome full = run({.input = "sgd bzs\n", .unwritable_output = true});
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(full.err.rfind("unshift: write error: ", 0), 0U) << full.err;
 
@@ -427,7 +434,7 @@ void PrintTo(const status_case& c, std::ostream* os) {
   *os << "status " << c.status << " for "
       << testing::PrintToString(c.how.input.substr(0, 20));
   if (c.how.input_path != nullptr) *os << " from " << c.how.input_path;
-  if (c.how.output_path != nullptr) *os << " to " << c.how.output_path;
+  if (c.how.unwritable_output) *os << " to an unwritable output";
 }
 
 // The status and standard output are the same whether the message on standard
@@ -469,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "unshift: line longer than 1048576 bytes\n"},
         status_case{{.input_path = "/"}, 2, "", "unshift: read error: "},
-        status_case{{.input = "sgd bzs\n", .output_path = "/dev/full"},
+        status_case{{.input = "sgd bzs\n", .unwritable_output = true},
                     2,
                     "",
                     "unshift: write error: "}));
