@@ -4,11 +4,6 @@
 # zig_target and CMAKE_SYSTEM_PROCESSOR.  zig is found on PATH, or given as
 # -DUNSHIFT_ZIG=/path/to/zig.
 set(CMAKE_SYSTEM_NAME Darwin)
-find_program(UNSHIFT_ZIG zig)
-if(NOT UNSHIFT_ZIG)
-  message(FATAL_ERROR "the macOS cross build needs zig 0.11: put it on PATH "
-                      "or configure with -DUNSHIFT_ZIG=/path/to/zig")
-endif()
 
 # CMake wants one program for each tool, and zig is one program with a
 # command for each, so each gets a script that calls it.  The compilers'
@@ -19,6 +14,11 @@ endif()
 set(wrappers ${CMAKE_BINARY_DIR}/zig-${zig_target})
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT in_try_compile)
+  find_program(UNSHIFT_ZIG zig)
+  if(NOT UNSHIFT_ZIG)
+    message(FATAL_ERROR "the macOS cross build needs zig 0.11: put it on PATH "
+                        "or configure with -DUNSHIFT_ZIG=/path/to/zig")
+  endif()
   set(zig "exec '${UNSHIFT_ZIG}'")
   set(command_cc "${zig} cc -target ${zig_target} \"$@\"")
   set(command_c++ "${zig} c++ -target ${zig_target} \"$@\"")
