@@ -1,7 +1,9 @@
 # What is installed, and the packages made of it: Debian and RPM packages on
 # Linux, a zip file on Windows.  Included from the top-level CMakeLists.txt.
 # The project's version is the one version: in the packages' names and
-# metadata, in the manual page and in the changelog.
+# metadata, in the manual page and in the changelog.  The changelog holds an
+# entry for each version, newest first, with its date; the newest is this
+# version's, and its date is the manual page's.
 
 set(CPACK_PACKAGE_NAME unshift)
 set(CPACK_PACKAGE_VENDOR "the unshift authors")
@@ -17,6 +19,31 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(CPACK_PACKAGE_CONTACT
     "unshift maintainers <maintainers@users.noreply.c-seed-923a4c44.example>")
+file(STRINGS packaging/changelog.in changelog_heads REGEX "^unshift \\(")
+file(STRINGS packaging/changelog.in changelog_dates REGEX "^ -- ")
+list(GET changelog_heads 0 newest)
+list(GET changelog_dates 0 newest_date)
+string(REGEX MATCH "\\(([^)]*)\\)" newest "${newest}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog.in has no entry for version "
+    "${PROJECT_VERSION} at its top (the newest is ${CMAKE_MATCH_1}): add one")
+endif()
+# An RFC 5322 date, "Sun, 13 Dec 2026 12:00:00 +0000", as 2026-12-13.
+string(REGEX MATCH ", ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) "
+       newest_date "${newest_date}")
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${CMAKE_MATCH_2}" month)
+if(NOT newest_date OR month LESS 0)
+  message(FATAL_ERROR "packaging/changelog.in: the newest entry's date is not "
+                      "of the form \"Sun, 13 Dec 2026 12:00:00 +0000\"")
+endif()
+math(EXPR month "${month} + 1")
+if(month LESS 10)
+  set(month 0${month})
+endif()
+set(UNSHIFT_RELEASE_DATE ${year}-${month}-${day})
 configure_file(src/unshift.1.in unshift.1 @ONLY)
 configure_file(packaging/changelog.in changelog @ONLY)
 
