@@ -43,13 +43,8 @@ int fail(int status, const char* what, int error = 0) {
   return status;
 }
 
-}  // namespace
-
-int main() {
-  use_binary_streams();
-  const filter_result result =
-      run_filter(standard_input, standard_output, line_buffer, max_line);
-  give_back_input(result.unused_input);
+// Finishes the output of a run, reports how it went, and returns its status.
+int conclude(const filter_result& result) {
   switch (result.outcome) {
     case filter_outcome::decoded:
       if (const int error = close_output())
@@ -67,4 +62,16 @@ int main() {
       return fail(exit_trouble, "write error", result.error);
   }
   return exit_trouble;
+}
+
+}  // namespace
+
+int main() {
+  use_binary_streams();
+  const filter_result result =
+      run_filter(standard_input, standard_output, line_buffer, max_line);
+  const int status = conclude(result);
+  // A run in trouble leaves the input where reading stopped.
+  if (status != exit_trouble) give_back_input(result.unused_input);
+  return status;
 }
