@@ -7,7 +7,6 @@
 // other work disturbed least.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -16,9 +15,8 @@
 
 class fastest_reporter : public benchmark::ConsoleReporter {
  public:
-  fastest_reporter()
-      : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular
-                                                   : OO_Tabular) {}
+  // Without colour, which would need a POSIX call to tell a terminal.
+  fastest_reporter() : ConsoleReporter(OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);

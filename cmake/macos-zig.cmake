@@ -4,6 +4,11 @@
 # zig_target and CMAKE_SYSTEM_PROCESSOR.  zig is found on PATH, or given as
 # -DUNSHIFT_ZIG=/path/to/zig.
 set(CMAKE_SYSTEM_NAME Darwin)
+# Libraries and packages for the target only, never the host's.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CMake wants one program for each tool, and zig is one program with a
 # command for each, so each gets a script that calls it.  The compilers'

@@ -23,6 +23,7 @@ using namespace std::string_literals;
 struct invocation {
   std::string input{};                   // standard input, from a file
   std::vector<std::string> pieces{};     // or through a pipe, with pauses
+  bool rest_of_pipe = false;             // and what is left in that pipe
   int pause_ms = 20;                     // before each piece
   bool nonblocking_input = false;        // and that pipe non-blocking
   const char* input_path = nullptr;      // or this file
@@ -149,9 +150,10 @@ outcome run(const invocation& how) {
     _exit(127);
   }
   if (unread[1] >= 0) close(unread[1]);
-  // The read end of the pipe stays open here for what the program leaves of
-  // the input, so the pieces must fit in the pipe together.
   if (feed[0] >= 0) {
+    // Kept open for what the program leaves of the input, the read end would
+    // let no write fail, so then the pieces must fit in the pipe together.
+    if (!how.rest_of_pipe) close(feed[0]);
     for (const std::string& piece : how.pieces) {
       std::this_thread::sleep_for(std::chrono::milliseconds(how.pause_ms));
       if (write(feed[1], piece.data(), piece.size()) < 0) break;
@@ -175,10 +177,10 @@ outcome run(const invocation& how) {
   waitpid(child, &status, 0);
   // The file and the pipe are shared with the program, offset and all.
   std::string rest;
-  if (feed[0] >= 0) {
+  if (how.rest_of_pipe) {
     rest = rest_of(feed[0]);
     close(feed[0]);
-  } else if (how.input_path == nullptr) {
+  } else if (feed[0] < 0 && how.input_path == nullptr) {
     rest = rest_of(fileno(in));
   }
   const std::string peak_kib = contents(peak);
@@ -361,8 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
         rest_case{"\x1a"
                   "sgd bzs\n",
                   1, "", "sgd bzs\n"},
-        // Read in more than one block: the line, and carriage returns before
-        // it.
+        // Most of a read given back, and a line found after several reads
+        // of carriage returns.
         rest_case{long_line(max_line) + "\n" + std::string(100000, 'x'), 0,
                   "the " + std::string(max_line - 4, 'c') + "\r\n",
                   std::string(100000, 'x')},
@@ -372,19 +374,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A pipe cannot give back what was read from it: the rest is lost, as with
 // any filter that reads more than it uses.
 TEST(Unshift, LeavesNothingOfAPipe) {
-  const outcome result = run({.pieces = {"sgd bzs\nnext\n"}});
+  const outcome result =
+      run({.pieces = {"sgd bzs\nnext\n"}, .rest_of_pipe = true});
   EXPECT_EQ(result.out, "the cat\r\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.rest, "");
 }
 
-// A line too long to use gives back nothing of what was read of it.
+// A line too long to use gives back nothing of what was read: here the
+// first read takes the whole file.
 TEST(Unshift, GivesNothingBackOfALineItRefuses) {
-  const std::string input = long_line(max_line + 1) + "\nnext\n";
-  const outcome result = run({.input = input});
+  const outcome result = run({.input = long_line(max_line + 1) + "\nnext\n"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_TRUE(input.ends_with(result.rest));
-  EXPECT_LE(result.rest.size(), input.size() - (max_line + 1));
+  EXPECT_EQ(result.rest, "");
 }
 
 // Whatever the input, the program holds at most one line of 1 MiB.
