@@ -11,9 +11,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CMake wants one program for each tool, and zig is one program with a
-# command for each, so each gets a script that calls it.  The compilers'
-# drop -Wl,-v, which zig refuses and CMake passes only to learn about the
-# compiler.  CMake asks for install_name_tool, which zig lacks, though
+# command for each, so each gets a script that calls it.  The scripts drop
+# -Wl,-v, which zig's compilers refuse and CMake passes only to learn about
+# the compiler.  CMake asks for install_name_tool, which zig lacks, though
 # nothing installed here needs it; its script says so if called.  A
 # try_compile reads this file again and keeps its caller's tools.
 set(wrappers ${CMAKE_BINARY_DIR}/zig-${zig_target})
