@@ -1,5 +1,6 @@
 #include "text_stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -180,16 +181,22 @@ const byte_sink standard_output = {write_standard_output, nullptr};
 read_result read_text_line(byte_source source, unsigned char* buffer,
                            std::size_t capacity) {
   std::size_t stored = 0;
+  // Grows with the bytes read, not those stored, so that a flood of carriage
+  // returns, which stores nothing, still gets large reads.
+  std::size_t read_so_far = 0;
   for (;;) {
     // stored is at most capacity, so the room left is text_block at least.
     unsigned char* const next = buffer + stored;
+    const std::size_t room = text_buffer_size(capacity) - stored;
     const std::ptrdiff_t count =
-        source.read(source.context, next, text_buffer_size(capacity) - stored);
+        source.read(source.context, next,
+                    std::min(room, std::max(first_read, read_so_far)));
     if (count < 0) {
       if (errno == EINTR) continue;
       return {read_status::failed, stored, errno, 0};
     }
     if (count == 0) return input_ended(buffer, stored, 0);
+    read_so_far += static_cast<std::size_t>(count);
     unsigned char* const end = next + count;
     // The line's bytes in this block end at its line feed, if it holds one,
     // or before that at a Ctrl-Z, which ends the input.

@@ -49,10 +49,20 @@ struct read_result {
 };
 
 // The room that a line buffer needs past its capacity.  read_text_line
-// reads blocks of at least this many bytes however full the line is, so that
-// the number of reads follows the size of the input, not the number of its
-// carriage returns; write_text_line may put the line end there.
+// always has at least this many bytes of room for a read, however full the
+// line is, so that the number of reads follows the size of the input, not
+// the number of its carriage returns; write_text_line may put the line end
+// there.
 inline constexpr std::size_t text_block = std::size_t{1} << 16;
+
+// What the first read of a line asks for: room for nearly every line, and
+// little of what may follow it.  Each later read asks for as many bytes as
+// have been read so far, up to the room left, so that a long line still
+// takes few reads and a short one reads little of an input that goes on
+// past it, which may be read again by whoever comes next.
+inline constexpr std::size_t first_read = std::size_t{1} << 13;
+static_assert(first_read <= text_block,
+              "the first read fits in the room that every read has");
 
 // The bytes of a buffer for a line of up to capacity bytes.
 constexpr std::size_t text_buffer_size(std::size_t capacity) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -36,14 +37,18 @@ std::size_t bytes_of_the_line(const std::string& input) {
 }
 
 // What the source gave beyond the line's bytes is what the reader says it
-// read past them.
+// read past them.  Since each read asks for no more than was read before it,
+// or a first read's worth, that is at most as much again as the line.
 void expect_read_past(const memory_source& in, const read_result& result) {
   std::string input;
   for (const std::string& piece : in.pieces) input += piece;
   if (result.status == read_status::line ||
       result.status == read_status::no_input) {
-    EXPECT_EQ(in.consumed - result.read_past, bytes_of_the_line(input))
-        << testing::PrintToString(input);
+    const std::size_t line = bytes_of_the_line(input);
+    EXPECT_EQ(in.consumed - result.read_past, line)
+        << testing::PrintToString(input.substr(0, 40));
+    EXPECT_LE(result.read_past, std::max(line, first_read))
+        << testing::PrintToString(input.substr(0, 40));
   }
 }
 
@@ -173,6 +178,10 @@ TEST(ReadTextLineSource, StopsReadingOncePastTheCapacity) {
   EXPECT_LE(endless.consumed, text_buffer_size(small_capacity));
 }
 
+// The reads grow from the first one's size to a block, doubling: this many
+// reads take the first block.
+constexpr std::size_t reads_to_grow = std::bit_width(text_block / first_read);
+
 // However full the line, a read has a block's room, so carriage returns
 // after the line cost no more reads than any other bytes.
 TEST(ReadTextLineSource, ReadsWholeBlocksOfCarriageReturns) {
@@ -186,7 +195,27 @@ TEST(ReadTextLineSource, ReadsWholeBlocksOfCarriageReturns) {
         read_text_line(in.source(), buffer.data(), small_capacity);
     EXPECT_EQ(result.status, read_status::line);
     EXPECT_EQ(result.size, small_capacity);
-    EXPECT_LE(in.reads, input.size() / text_block + 1);
+    EXPECT_LE(in.reads, input.size() / text_block + reads_to_grow);
+  }
+}
+
+// A line followed by much more input reads little of it, whatever the
+// line's length, and a long line still takes few reads.
+TEST(ReadTextLineSource, ReadsLittleMoreThanTheLine) {
+  constexpr std::size_t capacity = std::size_t{1} << 20;
+  const std::string after(4 * capacity, 'x');
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{15}, first_read - 1, first_read,
+        3 * first_read + 5, std::size_t{200000}, capacity}) {
+    SCOPED_TRACE(length);
+    memory_source in{{std::string(length, 'a') + "\n" + after}};
+    std::vector<unsigned char> buffer(text_buffer_size(capacity));
+    const read_result result =
+        read_text_line(in.source(), buffer.data(), capacity);
+    ASSERT_EQ(result.status, read_status::line);
+    EXPECT_EQ(result.size, length);
+    expect_read_past(in, result);
+    EXPECT_LE(in.reads, 2 + std::bit_width(length / first_read));
   }
 }
 

@@ -26,6 +26,7 @@ struct invocation {
   bool rest_of_pipe = false;             // and what is left in that pipe
   int pause_ms = 20;                     // before each piece
   bool nonblocking_input = false;        // and that pipe non-blocking
+  std::size_t start_at = 0;              // where the program finds it
   const char* input_path = nullptr;      // or this file
   bool unwritable_output = false;        // standard output refuses writes
   bool close_output = false;             // or closed
@@ -100,6 +101,8 @@ outcome run(const invocation& how) {
   std::fwrite(how.input.data(), 1, how.input.size(), in);
   std::fflush(in);
   std::rewind(in);
+  if (lseek(fileno(in), static_cast<off_t>(how.start_at), SEEK_SET) < 0)
+    std::abort();
   int feed[2] = {-1, -1};
   if (!how.pieces.empty() && pipe(feed) != 0) std::abort();
   int drain[2] = {-1, -1};
@@ -325,7 +328,8 @@ struct rest_case {
   std::string input;
   int status;
   std::string out;
-  std::string rest;  // what the next reader of the file gets
+  std::string rest;         // what the next reader of the file gets
+  std::string before = "";  // what a reader before the program took
 };
 
 void PrintTo(const rest_case& c, std::ostream* os) {
@@ -339,7 +343,8 @@ class LeavesTheRest : public testing::TestWithParam<rest_case> {};
 
 TEST_P(LeavesTheRest, ForTheNextReaderOfAFile) {
   const rest_case& c = GetParam();
-  const outcome result = run({.input = c.input});
+  const outcome result =
+      run({.input = c.before + c.input, .start_at = c.before.size()});
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, c.out);
   // Not EXPECT_EQ, whose report of two long texts would be too large.
@@ -363,13 +368,24 @@ INSTANTIATE_TEST_SUITE_P(
         rest_case{"\x1a"
                   "sgd bzs\n",
                   1, "", "sgd bzs\n"},
-        // Most of a read given back, and a line found after several reads
-        // of carriage returns.
+        // A file that the program finds part read, which only a seek back
+        // from where it stands, not to a place of its own reckoning, leaves
+        // just past the line.
+        rest_case{"sgd bzs\nnext\n", 0, "the cat\r\n", "next\n",
+                  "taken before\n"},
+        // Nearly all of a read given back; the longest line, which takes
+        // many reads, with what the last one read past it; and a line found
+        // after several reads of carriage returns.
+        rest_case{"sgd bzs\n" + std::string(100000, 'x'), 0, "the cat\r\n",
+                  std::string(100000, 'x')},
         rest_case{long_line(max_line) + "\n" + std::string(100000, 'x'), 0,
                   "the " + std::string(max_line - 4, 'c') + "\r\n",
                   std::string(100000, 'x')},
         rest_case{std::string(3 * max_line, '\r') + "sgd bzs\nnext\n", 0,
-                  "the cat\r\n", "next\n"}));
+                  "the cat\r\n", "next\n"},
+        // A line too long to use gives back nothing of what was read: here
+        // the reads take the whole file.
+        rest_case{long_line(max_line + 1) + "\nnext\n", 2, "", ""}));
 
 // A pipe cannot give back what was read from it: the rest is lost, as with
 // any filter that reads more than it uses.
@@ -378,14 +394,6 @@ TEST(Unshift, LeavesNothingOfAPipe) {
       run({.pieces = {"sgd bzs\nnext\n"}, .rest_of_pipe = true});
   EXPECT_EQ(result.out, "the cat\r\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.rest, "");
-}
-
-// A line too long to use gives back nothing of what was read: here the
-// first read takes the whole file.
-TEST(Unshift, GivesNothingBackOfALineItRefuses) {
-  const outcome result = run({.input = long_line(max_line + 1) + "\nnext\n"});
-  EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.rest, "");
 }
 
