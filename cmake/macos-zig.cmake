@@ -4,7 +4,14 @@
 # zig_target and CMAKE_SYSTEM_PROCESSOR.  zig is found on PATH, or given as
 # -DUNSHIFT_ZIG=/path/to/zig.
 set(CMAKE_SYSTEM_NAME Darwin)
-# Libraries and packages for the target only, never the host's.
+# Libraries and packages for the target only, never the host's.  zig keeps
+# the target's own headers and libraries where only it looks, so the root
+# that every search is confined to holds nothing unless given one of the
+# target's (-DCMAKE_FIND_ROOT_PATH=...): without a root, a search of mode
+# ONLY would take the host's folders.
+if(NOT CMAKE_FIND_ROOT_PATH)
+  set(CMAKE_FIND_ROOT_PATH ${CMAKE_CURRENT_LIST_DIR}/no-macos-root)
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
