@@ -180,7 +180,8 @@ TEST(ReadTextLineSource, StopsReadingOncePastTheCapacity) {
 
 // The reads grow from the first one's size to a block, doubling: this many
 // reads take the first block.
-constexpr std::size_t reads_to_grow = std::bit_width(text_block / first_read);
+constexpr auto reads_to_grow =
+    static_cast<std::size_t>(std::bit_width(text_block / first_read));
 
 // However full the line, a read has a block's room, so carriage returns
 // after the line cost no more reads than any other bytes.
@@ -215,7 +216,8 @@ TEST(ReadTextLineSource, ReadsLittleMoreThanTheLine) {
     ASSERT_EQ(result.status, read_status::line);
     EXPECT_EQ(result.size, length);
     expect_read_past(in, result);
-    EXPECT_LE(in.reads, 2 + std::bit_width(length / first_read));
+    EXPECT_LE(in.reads, 2 + static_cast<std::size_t>(
+                                std::bit_width(length / first_read)));
   }
 }
 
