@@ -22,6 +22,7 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # LLVM's archiver writes and GNU's does not.
 find_program(CMAKE_AR llvm-ar-16 REQUIRED)
 find_program(CMAKE_RANLIB llvm-ranlib-16 REQUIRED)
+find_program(CMAKE_STRIP llvm-strip-16 REQUIRED)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

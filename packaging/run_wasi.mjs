@@ -2,6 +2,7 @@
 // MODULE under Node.js, with these arguments and the standard streams, and
 // exits with its status.  Node.js 20 or later, with nothing else.
 import { readFile } from 'node:fs/promises';
+import { basename } from 'node:path';
 import process from 'node:process';
 
 // Node.js warns on standard error that its WASI is experimental, but
@@ -15,7 +16,8 @@ const { WASI } = await import('node:wasi');
 
 const [path, ...args] = process.argv.slice(2);
 if (path === undefined) {
-  process.stderr.write('usage: node run_wasi.mjs MODULE [ARGUMENT...]\n');
+  const runner = basename(process.argv[1]);
+  process.stderr.write(`usage: node ${runner} MODULE [ARGUMENT...]\n`);
   process.exit(2);
 }
 const wasi = new WASI({
