@@ -3,8 +3,10 @@
 # FOLDER: its checksums; lintian on the Debian packages and rpmlint on the
 # RPM packages, with no error and no warning; each artefact's list of files;
 # the Linux programs linked statically; the Windows manual as plain text; and
-# the program in each, which must decode the sample line byte for byte (the
-# ARM ones under qemu-aarch64 and qemu-arm, the Windows one under wine).
+# the WebAssembly module stripped to its code; and the program in each, which
+# must decode the sample line byte for byte (the ARM ones under qemu-aarch64
+# and qemu-arm, the Windows one under wine, the module under Node.js through
+# the runner released beside it).
 set -euo pipefail
 
 [[ $# == 1 ]] || { echo "usage: packaging/check_release.sh FOLDER" >&2; exit 1; }
@@ -19,7 +21,7 @@ version=$(cd "$folder" && ls unshift-*-x86_64-linux.tar.gz |
 echo "release $version"
 
 (cd "$folder" && sha256sum -c SHA256SUMS)
-[[ $(wc -l <"$folder/SHA256SUMS") == 9 ]]
+[[ $(wc -l <"$folder/SHA256SUMS") == 11 ]]
 
 lintian --fail-on error,warning "$folder"/unshift_"$version"_{amd64,arm64,armhf}.deb
 rpmlint -c "$packaging/rpmlint.toml" "$folder"/unshift-"$version"-1.{x86_64,aarch64}.rpm
@@ -126,4 +128,15 @@ fi
 LC_ALL=C grep -q "^unshift $version  *[0-9-]*  *UNSHIFT(1)"$'\r$' "$manual" ||
   { echo "unshift.txt does not name version $version"; exit 1; }
 decodes /usr/lib/wine/wine64 "$scratch/windows/$archive/unshift.exe"
+
+echo "WebAssembly module"
+module=$folder/unshift-$version-wasm32-wasi.wasm
+# No custom section but the features that the module needs: no names, and no
+# debug information that could carry a path.
+sections=$(wasm-objdump -h "$module" | sed -n 's/^ *Custom .*"\(.*\)"$/\1/p')
+[[ $sections == target_features ]] ||
+  { printf '%s holds custom sections: %s\n' "${module##*/}" "$sections"; exit 1; }
+command -v node >/dev/null ||
+  { echo "node is missing: the module is checked under Node.js 20 or later"; exit 1; }
+decodes node "$folder/unshift-$version-wasi.mjs" "$module"
 echo "the release checks out"

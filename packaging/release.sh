@@ -9,6 +9,8 @@
 #   unshift_VERSION_amd64.deb, unshift_VERSION_arm64.deb, unshift_VERSION_armhf.deb
 #   unshift-VERSION-1.x86_64.rpm, unshift-VERSION-1.aarch64.rpm
 #   unshift-VERSION-windows-x86_64.zip
+#   unshift-VERSION-wasm32-wasi.wasm, and unshift-VERSION-wasi.mjs to run it
+#     under Node.js
 #   SHA256SUMS
 set -euo pipefail
 
@@ -31,12 +33,24 @@ g++ g++
 aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+clang++-16 clang-16
+wasm-ld-16 lld-16
+llvm-ar-16 llvm-16
 dpkg-deb dpkg
 rpmbuild rpm
 gzip gzip
 groff groff-base
 sha256sum coreutils
 TOOLS
+# file Debian-package: the libraries for WebAssembly.
+while read -r file package; do
+  [[ -e $file ]] || fail "$file is missing: install Debian's $package"
+done <<'FILES'
+/usr/lib/wasm32-wasi/libc.a wasi-libc
+/usr/lib/wasm32-wasi/libc++.a libc++-16-dev-wasm32
+/usr/lib/wasm32-wasi/libc++abi.a libc++abi-16-dev-wasm32
+/usr/lib/llvm-16/lib/clang/16/lib/wasi/libclang_rt.builtins-wasm32.a libclang-rt-16-dev-wasm32
+FILES
 
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
@@ -104,6 +118,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
 build linux-aarch64 -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
 build linux-armhf -DCMAKE_TOOLCHAIN_FILE="$source/cmake/arm-linux-gnueabihf.cmake"
 build windows-x86_64 -DCMAKE_TOOLCHAIN_FILE="$source/cmake/x86_64-w64-mingw32.cmake"
+build wasm32-wasi -DCMAKE_TOOLCHAIN_FILE="$source/cmake/wasm32-wasi.cmake"
 
 archive linux-x86_64 x86_64
 archive linux-aarch64 aarch64
@@ -115,6 +130,14 @@ done
 # RPM systems call this architecture armv7hl, and few of them still carry it.
 package linux-armhf DEB
 package windows-x86_64 ZIP
+# The module stripped of its names and of the C library's debug information,
+# and the runner for Node.js beside it.
+step "installing wasm32-wasi" cmake --install "$scratch/wasm32-wasi" --strip \
+  --prefix "$scratch/install-wasm32-wasi"
+step "staging wasm32-wasi" sh -c 'install -m 644 "$1" "$3" &&
+    install -m 644 "$2" "$4"' sh "$scratch/install-wasm32-wasi/bin/unshift.wasm" \
+  "$source/packaging/run_wasi.mjs" "$scratch/unshift-$version-wasm32-wasi.wasm" \
+  "$scratch/unshift-$version-wasi.mjs"
 
 artefacts=(
   "unshift-$version-x86_64-linux.tar.gz" "unshift-$version-aarch64-linux.tar.gz"
@@ -122,7 +145,8 @@ artefacts=(
   "unshift_${version}_amd64.deb" "unshift_${version}_arm64.deb"
   "unshift_${version}_armhf.deb"
   "unshift-$version-1.x86_64.rpm" "unshift-$version-1.aarch64.rpm"
-  "unshift-$version-windows-x86_64.zip")
+  "unshift-$version-windows-x86_64.zip"
+  "unshift-$version-wasm32-wasi.wasm" "unshift-$version-wasi.mjs")
 for artefact in "${artefacts[@]}"; do
   found=$(find "$scratch" -maxdepth 2 -name "$artefact" -print -quit)
   [[ -n $found ]] || fail "$artefact was not made"

@@ -4,9 +4,10 @@
 // Sixteen bytes in a vector register, through the vector extension that GCC
 // and clang share.  The build takes this way only where the target has
 // 16-byte vector registers (SSE2 on x86, NEON on ARM, VSX on POWER, the
-// vector facility of z13 and later on IBM Z), so the loops over the line are
-// vectorised by construction, at any optimisation level; GCC says so where
-// they are not (-Wvector-operation-performance, an error in the build).
+// vector facility of z13 and later on IBM Z, SIMD128 on WebAssembly), so the
+// loops over the line are vectorised by construction, at any optimisation
+// level; GCC says so where they are not (-Wvector-operation-performance, an
+// error in the build).
 
 #include <cstdint>
 
@@ -14,6 +15,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 inline constexpr int vector_bytes = 16;
@@ -28,12 +31,14 @@ inline byte_vector minimum(byte_vector a, byte_vector b) {
 
 static_assert(top_bits_hold_for_every_pattern<std::uint64_t>());
 
-// One bit for each byte of a mask, bit i for byte i.  x86 has an instruction
-// for it; elsewhere each half is gathered.
+// One bit for each byte of a mask, bit i for byte i.  x86 and WebAssembly
+// have an instruction for it; elsewhere each half is gathered.
 inline unsigned bits(byte_vector mask) {
 #if defined(__SSE2__)
   return static_cast<unsigned>(
       _mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+#elif defined(__wasm_simd128__)
+  return wasm_i8x16_bitmask(reinterpret_cast<v128_t>(mask));
 #else
   const auto words = reinterpret_cast<word_vector>(mask);
   unsigned found = 0;

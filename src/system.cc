@@ -67,8 +67,13 @@ void write_error(const char* text, std::size_t size) {
 #else
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
+
+// WASI has no signals, SIGPIPE included: as on Windows, a write to a pipe
+// whose reader has gone fails.
+#ifndef __wasi__
+#include <signal.h>
+#endif
 
 namespace {
 
@@ -114,7 +119,9 @@ const char* error_reason(int error) { return std::strerror(error); }
 void write_error(const char* text, std::size_t size) {
   // A reader of standard error that has gone costs the message, not the exit
   // status that comes after it.
+#ifndef __wasi__
   signal(SIGPIPE, SIG_IGN);
+#endif
   while (size > 0) {
     const ssize_t written = write(STDERR_FILENO, text, size);
     if (written < 0 && errno == EINTR) continue;

@@ -30,6 +30,7 @@ struct invocation {
   const char* input_path = nullptr;      // or this file
   bool unwritable_output = false;        // standard output refuses writes
   bool close_output = false;             // or closed
+  bool close_output_reader = false;      // or a pipe nobody reads
   bool slow_nonblocking_output = false;  // or a non-blocking pipe read slowly
   bool close_error_reader = false;       // standard error a pipe nobody reads
   std::vector<std::string> arguments{};
@@ -52,6 +53,23 @@ std::string program() {
   const char* chosen = std::getenv("UNSHIFT_TEST_PROGRAM");
   return chosen != nullptr ? chosen : UNSHIFT_PATH;
 }
+
+// The system the program is built for, as CMake names it, where that is not
+// the harness's own: UNSHIFT_TEST_SYSTEM, set with UNSHIFT_TEST_WRAPPER.
+std::string program_system() {
+  const char* chosen = std::getenv("UNSHIFT_TEST_SYSTEM");
+  return chosen != nullptr ? chosen : "";
+}
+
+// Windows and WASI have no SIGPIPE: a write to a pipe whose reader has gone
+// fails there as any other.
+bool has_sigpipe() {
+  return program_system() != "Windows" && program_system() != "WASI";
+}
+
+// Node.js, which runs the WASI program, opens the null device in place of a
+// standard stream that was closed, so the program never sees one closed.
+bool sees_closed_streams() { return program_system() != "WASI"; }
 
 std::vector<std::string> wrapper() {
   std::vector<std::string> words;
@@ -108,11 +126,16 @@ outcome run(const invocation& how) {
   int drain[2] = {-1, -1};
   if (how.slow_nonblocking_output && pipe(drain) != 0) std::abort();
   // The read end goes before the program starts, so that every write to
-  // standard error fails and raises SIGPIPE.
+  // standard error, or output, fails and raises SIGPIPE.
   int unread[2] = {-1, -1};
   if (how.close_error_reader) {
     if (pipe(unread) != 0) std::abort();
     close(unread[0]);
+  }
+  int unread_output[2] = {-1, -1};
+  if (how.close_output_reader) {
+    if (pipe(unread_output) != 0) std::abort();
+    close(unread_output[0]);
   }
 
   std::vector<std::string> words = wrapper();
@@ -140,6 +163,7 @@ outcome run(const invocation& how) {
       close(drain[0]);
       fcntl(output, F_SETFL, O_NONBLOCK);
     }
+    if (unread_output[1] >= 0) output = unread_output[1];
     if (input < 0 || output < 0) _exit(126);
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
@@ -153,6 +177,7 @@ outcome run(const invocation& how) {
     _exit(127);
   }
   if (unread[1] >= 0) close(unread[1]);
+  if (unread_output[1] >= 0) close(unread_output[1]);
   if (feed[0] >= 0) {
     // Kept open for what the program leaves of the input, the read end would
     // let no write fail, so then the pieces must fit in the pipe together.
@@ -427,10 +452,29 @@ TEST(Unshift, ReportsAWriteError) {
   const outcome full = run({.input = "sgd bzs\n", .unwritable_output = true});
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(full.err.rfind("unshift: write error: ", 0), 0U) << full.err;
+}
 
+TEST(Unshift, ReportsAWriteErrorToAClosedOutput) {
+  if (!sees_closed_streams())
+    GTEST_SKIP() << "Node.js gives the WASI program the null device in place "
+                    "of a closed standard output";
   const outcome closed = run({.input = "sgd bzs\n", .close_output = true});
   EXPECT_EQ(closed.status, 2);
   EXPECT_EQ(closed.err.rfind("unshift: write error: ", 0), 0U) << closed.err;
+}
+
+// When the reader of standard output has gone, the program ends as other
+// filters do, by SIGPIPE and without a word; without that signal, the write
+// fails as any other.
+TEST(Unshift, EndsWhenTheReaderOfOutputHasGone) {
+  const outcome result =
+      run({.input = "sgd bzs\n", .close_output_reader = true});
+  if (has_sigpipe()) {
+    EXPECT_EQ(result.status, 128 + SIGPIPE);
+    EXPECT_EQ(result.err, "");
+  } else {
+    expect_refusal(result, 2, "unshift: write error: ");
+  }
 }
 
 struct status_case {
@@ -449,8 +493,8 @@ void PrintTo(const status_case& c, std::ostream* os) {
 
 // The status and standard output are the same whether the message on standard
 // error reaches anyone or not: a write to standard error that fails, SIGPIPE
-// included, costs the message and nothing else.  Under wine there is no
-// SIGPIPE, and the write fails as any other.
+// included, costs the message and nothing else.  Where there is no SIGPIPE,
+// the write fails as any other.
 class KeepsItsStatus : public testing::TestWithParam<status_case> {};
 
 TEST_P(KeepsItsStatus, WhetherStandardErrorIsReadOrNot) {

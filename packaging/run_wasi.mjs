@@ -1,0 +1,33 @@
+// node run_wasi.mjs MODULE [ARGUMENT...]: runs the WASI command module
+// MODULE under Node.js, with these arguments and the standard streams, and
+// exits with its status.  Node.js 20 or later, with nothing else.
+import { readFile } from 'node:fs/promises';
+import { basename } from 'node:path';
+import process from 'node:process';
+
+// Node.js warns on standard error that its WASI is experimental, but
+// standard error is the program's: only that one warning is kept off it.
+const warn = process.emitWarning;
+process.emitWarning = (warning, ...rest) => {
+  const type = typeof rest[0] === 'object' ? rest[0]?.type : rest[0];
+  if (type !== 'ExperimentalWarning') warn.call(process, warning, ...rest);
+};
+const { WASI } = await import('node:wasi');
+
+const [path, ...args] = process.argv.slice(2);
+if (path === undefined) {
+  const runner = basename(process.argv[1]);
+  process.stderr.write(`usage: node ${runner} MODULE [ARGUMENT...]\n`);
+  process.exit(2);
+}
+const wasi = new WASI({
+  version: 'preview1',
+  args: [path, ...args],
+  stdin: 0,
+  stdout: 1,
+  stderr: 2,
+  returnOnExit: true,
+});
+const module = await WebAssembly.compile(await readFile(path));
+const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+process.exitCode = wasi.start(instance);
