@@ -11,6 +11,9 @@ const sliceMilliseconds = 8;
 // edit waits for little before its own lines run.
 const batchLines = 64;
 const batchCharacters = 1 << 18;
+// Batches sent ahead, so that the worker has the next while the page takes
+// in the results of the last.
+const batchesAhead = 2;
 // A run of lines shorter than this goes without a progress bar.
 const progressDelayMilliseconds = 250;
 // Each result is headed by its line, cut to this many characters.
@@ -33,11 +36,11 @@ const resultOf = new Map();  // by the line's text
 let lines = [];
 let present = new Set();
 let worker = null;
-// The lines still to run for the latest edit, from waitingAt on, and whether
-// the worker has a batch.
+// The lines still to run for the latest edit, from waitingAt on, and the
+// number of batches that the worker has not answered yet.
 let waiting = [];
 let waitingAt = 0;
-let batchOut = false;
+let batchesOut = 0;
 // The results shown, one for each line so far: its element and what it
 // shows.
 const shownItems = [];
@@ -84,14 +87,14 @@ function received(event) {
   for (const [line, result] of event.data.results) {
     if (present.has(line)) resultOf.set(line, result);
   }
-  batchOut = false;
+  --batchesOut;
   sendBatch();
   showFrom = 0;
   scheduleShow();
 }
 
 function sendBatch() {
-  if (batchOut) return;
+  if (batchesOut === batchesAhead) return;
   const batch = [];
   let characters = 0;
   while (waitingAt < waiting.length && batch.length < batchLines &&
@@ -103,7 +106,8 @@ function sendBatch() {
   }
   if (batch.length === 0) return;
   worker.postMessage({lines: batch});
-  batchOut = true;
+  ++batchesOut;
+  sendBatch();
 }
 
 function scheduleShow() {
@@ -179,7 +183,8 @@ function fill(element, line, result) {
     body = document.createElement('p');
     body.className = 'message';
     const mark = document.createElement('strong');
-    mark.textContent = outcomeName(result);
+    const outcome = outcomeName(result);
+    mark.textContent = outcome[0].toUpperCase() + outcome.slice(1);
     const reason = document.createElement('span');
     reason.className = 'reason';
     reason.textContent = result.message;
