@@ -5,6 +5,8 @@
 // showing them goes in slices of a few milliseconds, so that a paste of many
 // lines leaves the page free to answer.
 
+// Results are shown in slices of at most this long, between which the
+// browser answers the user.
 const sliceMilliseconds = 8;
 // The lines go to the worker in batches of at most this many, or this many
 // characters: enough to keep it busy between two batches, few enough that an
