@@ -130,7 +130,12 @@ function show() {
       scheduleShow();
       return;
     }
-    showItem(showFrom, lines[showFrom]);
+    const line = lines[showFrom];
+    // A line not run yet takes the place of an item already there, but adds
+    // none: the results of a paste of many lines come in as a list that
+    // grows, not as many placeholders made and then made again.
+    if (showFrom >= shownItems.length && !resultOf.has(line)) break;
+    showItem(showFrom, line);
     ++showFrom;
   }
   if (shownItems.length > lines.length) {
