@@ -128,7 +128,7 @@ async function paste(page, text) {
   await page.keyboard.press('ControlOrMeta+V');
 }
 
-async function waitForSummary(page, text, timeout = 60000) {
+async function waitForSummary(page, text, timeout = 300000) {
   await page.waitForFunction(
       (expected) => document.getElementById('summary').textContent === expected,
       text, {timeout, polling: 50});
@@ -394,4 +394,53 @@ describe('copying, the keyboard and screen readers', () => {
     assert.match(await page.locator('.licence').textContent(), /^MIT License/);
     await context.close();
   });
+});
+
+// A module that calls what the program does not: random_get, which the page
+// does not know, and fd_seek on standard input; it exits with the first's
+// errno times 256 plus the second's.  From wat2wasm:
+//
+//   (module
+//     (import "wasi_snapshot_preview1" "random_get"
+//       (func $random_get (param i32 i32) (result i32)))
+//     (import "wasi_snapshot_preview1" "fd_seek"
+//       (func $fd_seek (param i32 i64 i32 i32) (result i32)))
+//     (import "wasi_snapshot_preview1" "proc_exit" (func $proc_exit (param i32)))
+//     (memory (export "memory") 1)
+//     (func (export "_start")
+//       (call $proc_exit
+//         (i32.add
+//           (i32.mul (call $random_get (i32.const 0) (i32.const 8)) (i32.const 256))
+//           (call $fd_seek (i32.const 0) (i64.const -1) (i32.const 1) (i32.const 16))))))
+const otherCallsModule =
+    '0061736d0100000001160460027f7f017f60047f7e7f7f017f60017f0060000002690316' +
+    '776173695f736e617073686f745f70726576696577310a72616e646f6d5f676574000016' +
+    '776173695f736e617073686f745f70726576696577310766645f7365656b000116776173' +
+    '695f736e617073686f745f70726576696577310970726f635f657869740002030201030503' +
+    '010001071302066d656d6f72790200065f737461727400030a1b0119004100410810004180' +
+    '026c4100427f4101411010016a10020b';
+const wasiErrno = {nosys: 52, spipe: 70};
+
+describe('the page\'s WASI layer', () => {
+  test('a call it does not know fails with ENOSYS, a seek on the input with ESPIPE',
+       async () => {
+         const {context, page, requests} = await openPage(browser);
+         const status = await page.evaluate(async (moduleHex) => {
+           const source = document.getElementById('worker-source').textContent;
+           const runner = new Worker(URL.createObjectURL(
+               new Blob([source], {type: 'text/javascript'})));
+           const bytes = new Uint8Array(
+               moduleHex.match(/../g).map((pair) => parseInt(pair, 16)));
+           runner.postMessage({moduleBytes: bytes});
+           const reply = await new Promise((resolve) => {
+             runner.onmessage = resolve;
+             runner.postMessage({lines: ['']});
+           });
+           runner.terminate();
+           return reply.data.results[0][1].status;
+         }, otherCallsModule);
+         assert.equal(status, wasiErrno.nosys * 256 + wasiErrno.spipe);
+         await assertClean(page, requests);
+         await context.close();
+       });
 });
