@@ -233,7 +233,8 @@ function tell() {
   clearTimeout(progressTimer);
   progressDue = false;
   progressBox.hidden = true;
-  const told = lines.length === 0 ? '' :
+  const told = lines.length === 0 ?
+      '' :
       `${counted(lines.length, 'line')}: ${decoded.toLocaleString('en')} ` +
           `decoded, ${unanswered.toLocaleString('en')} without answer`;
   if (summary.textContent !== told) summary.textContent = told;
@@ -284,7 +285,8 @@ async function copyAll() {
   }
   holder.remove();
   copyButton.focus();
-  copyStatus.textContent = copied ? told :
+  copyStatus.textContent = copied ?
+      told :
       'The browser would not copy: select the results and copy them by hand.';
 }
 
@@ -303,14 +305,16 @@ function moduleBytes() {
 
 function start() {
   if (typeof WebAssembly !== 'object' || typeof Worker !== 'function') {
-    cannotRun('This browser has no WebAssembly or no Web Workers, which ' +
-              'the program needs to run here.');
+    cannotRun(
+        'This browser has no WebAssembly or no Web Workers, which ' +
+        'the program needs to run here.');
     return;
   }
   const bytes = moduleBytes();
   if (!WebAssembly.validate(bytes)) {
-    cannotRun('This browser\'s WebAssembly lacks 128-bit SIMD, which the ' +
-              'program needs: current Chrome, Firefox and Safari have it.');
+    cannotRun(
+        'This browser\'s WebAssembly lacks 128-bit SIMD, which the ' +
+        'program needs: current Chrome, Firefox and Safari have it.');
     return;
   }
   const source = document.getElementById('worker-source').textContent;

@@ -6,7 +6,13 @@
 // loads.  The page sends the module's bytes once, then the lines to run a
 // batch at a time, each answered with the batch's results.
 
-const errno = {success: 0, badf: 8, inval: 28, nosys: 52, spipe: 70};
+const errno = {
+  success: 0,
+  badf: 8,
+  inval: 28,
+  nosys: 52,
+  spipe: 70
+};
 const standardInput = 0;
 const standardOutput = 1;
 const standardError = 2;
@@ -60,8 +66,8 @@ function systemFor(input, output, error) {
   const closed = new Set();
   const view = () => new DataView(memory.buffer);
   const bytes = () => new Uint8Array(memory.buffer);
-  const open = (fd) => fd >= standardInput && fd <= standardError &&
-      !closed.has(fd);
+  const open = (fd) =>
+      fd >= standardInput && fd <= standardError && !closed.has(fd);
   // Each of the count buffers that a list at iovs describes, as a view into
   // the memory.
   const buffers = (iovs, count) => {

@@ -15,15 +15,17 @@ import {existsSync} from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
-
 import {chromium} from 'playwright-core';
 
 const native = process.env.UNSHIFT_NATIVE;
 const pagePath = process.env.UNSHIFT_PAGE;
 const browserPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
-for (const [name, file] of [['UNSHIFT_NATIVE', native],
-                            ['UNSHIFT_PAGE', pagePath],
-                            ['CHROMIUM', browserPath]]) {
+const required = {
+  UNSHIFT_NATIVE: native,
+  UNSHIFT_PAGE: pagePath,
+  CHROMIUM: browserPath,
+};
+for (const [name, file] of Object.entries(required)) {
   if (!file || !existsSync(file)) {
     throw new Error(`${name} must name an existing file (it is ${file})`);
   }
@@ -31,21 +33,26 @@ for (const [name, file] of [['UNSHIFT_NATIVE', native],
 const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
 const mebibyte = 1 << 20;
 const launchFlags = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
-  '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync',
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
 ];
 
 // The page's way of showing bytes, written here from its description on the
 // page: each CR LF a line end; printable ASCII as itself but the backslash,
 // which is doubled; every other byte \xHH.
+const escapedByte = (c) =>
+    c === '\\' ? '\\\\' : '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0');
+
 function shownBytes(buffer) {
   return buffer.toString('latin1')
       .split('\r\n')
-      .map((piece) => piece.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, (c) => {
-        if (c === '\\') return '\\\\';
-        return '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0');
-      }))
+      .map((piece) => piece.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, escapedByte))
       .join('\n');
 }
 
@@ -59,8 +66,7 @@ function nativeResult(line) {
   if (run.status === 0) {
     return {status: '0', output: shownBytes(run.stdout), reason: null};
   }
-  const message =
-      run.stderr.toString('latin1').replace(/\n$/, '').replace(/^unshift: /, '');
+  const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
   return {
     status: String(run.status),
     output: null,
@@ -77,11 +83,12 @@ function linesOf(text) {
 }
 
 function summaryOf(results) {
-  const decoded = results.filter((result) => result.status === '0').length;
   const count = (n) => n.toLocaleString('en');
-  return `${count(results.length)} line${results.length === 1 ? '' : 's'}: ${
-      count(decoded)} decoded, ${
-      count(results.length - decoded)} without answer`;
+  const decoded = results.filter((result) => result.status === '0').length;
+  const unanswered = results.length - decoded;
+  const noun = results.length === 1 ? 'line' : 'lines';
+  return `${count(results.length)} ${noun}: ${count(decoded)} decoded, ` +
+      `${count(unanswered)} without answer`;
 }
 
 // A page of its own in a context of its own, with every request it makes,
@@ -111,8 +118,11 @@ async function openPage(browser) {
     document.addEventListener('DOMContentLoaded', () => {
       new MutationObserver(() => {
         window.measured.told = performance.now();
-      }).observe(document.getElementById('summary'),
-                 {childList: true, characterData: true, subtree: true});
+      }).observe(document.getElementById('summary'), {
+        childList: true,
+        characterData: true,
+        subtree: true
+      });
     });
   });
   const page = await context.newPage();
@@ -135,12 +145,13 @@ async function waitForSummary(page, text, timeout = 300000) {
 }
 
 async function shownResults(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#results > li')]
-      .map((item) => ({
-        status: item.dataset.status,
-        output: item.querySelector('.output')?.textContent ?? null,
-        reason: item.querySelector('.reason')?.textContent ?? null,
-      })));
+  return page.evaluate(
+      () => [...document.querySelectorAll('#results > li')].map(
+          (item) => ({
+            status: item.dataset.status,
+            output: item.querySelector('.output')?.textContent ?? null,
+            reason: item.querySelector('.reason')?.textContent ?? null,
+          })));
 }
 
 // The time from the input to the summary, the task that took the paste (the
@@ -154,7 +165,8 @@ async function measure(page) {
     return {
       toAllShown: Math.round(told - input),
       pasteTask: longest(longTasks.filter(
-          (task) => task.start <= input && task.start + task.duration >= input)),
+          (task) =>
+              task.start <= input && task.start + task.duration >= input)),
       longestTaskAfter: longest(longTasks.filter((task) => task.start > input)),
     };
   });
@@ -170,7 +182,8 @@ async function resetMeasures(page) {
 
 let browser;
 before(async () => {
-  browser = await chromium.launch({executablePath: browserPath, args: launchFlags});
+  browser =
+      await chromium.launch({executablePath: browserPath, args: launchFlags});
 });
 after(async () => {
   await browser?.close();
@@ -179,23 +192,26 @@ after(async () => {
 // Requests must stay in the page: the file itself and the worker that the
 // page starts from a blob: URL of its own script.
 function assertOnlyOwnRequests(requests) {
-  const others = requests.filter(
-      (url) => url !== pageUrl && !url.startsWith('blob:'));
+  const others =
+      requests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
   assert.deepEqual(others, [], 'the page asked for something beyond itself');
 }
 
 async function assertClean(page, requests) {
   assertOnlyOwnRequests(requests);
-  assert.deepEqual(await page.evaluate(() => window.measured.violations), [],
-                   'the page broke its own content security policy');
+  assert.deepEqual(
+      await page.evaluate(() => window.measured.violations), [],
+      'the page broke its own content security policy');
 }
 
 // Each row: how the text goes in (typed key by key; inserted at once, as an
 // input method does, for characters that have no key; or pasted) and the
 // text; each of its lines is checked.
 const lineCases = [
-  ['typed', 'the README\'s examples',
-   'uijt jt b uftu.\ngur png\nhello world\nfoe. uif dbu\nfoe.  uif dbu'],
+  [
+    'typed', 'the README\'s examples',
+    'uijt jt b uftu.\ngur png\nhello world\nfoe. uif dbu\nfoe.  uif dbu'
+  ],
   ['typed', 'a line without an answer', 'abc def'],
   ['typed', 'an empty line between two', 'gur png\n\ngur png'],
   ['typed', 'an empty line alone', '\n'],
@@ -203,17 +219,28 @@ const lineCases = [
   ['typed', 'a backslash, which the page doubles', 'uif \\ dbu'],
   ['typed', 'a line with leading spaces and periods', ' .. uif dbu'],
   ['inserted', 'a form feed that becomes a lone CR', 'sgd \f'],
-  ['inserted', 'a tab that becomes a line feed, a line end within the result',
-   'sgd \tx'],
+  [
+    'inserted', 'a tab that becomes a line feed, a line end within the result',
+    'sgd \tx'
+  ],
   ['inserted', 'a zero byte, which ends the line', 'uif \0 abc'],
   ['inserted', 'a byte that climbs to zero', 'hvs \u{100000}x'],
   ['inserted', 'control bytes that stay as they are', 'uif \x01\x7f\x1b dbu'],
-  ['pasted', 'a line of exactly 1 MiB, which decodes',
-   'uif ' + 'b'.repeat(mebibyte - 4)],
-  ['pasted', 'a line of 1 MiB and 1 byte, refused',
-   'uif ' + 'b'.repeat(mebibyte - 3)],
-  ['pasted', 'a line of 1 MiB and 1 byte in half as many characters, refused',
-   'uif ' + 'é'.repeat(mebibyte / 2 - 2) + 'b'],
+  [
+    'pasted', 'a line of exactly 1 MiB, which decodes',
+    'uif ' +
+        'b'.repeat(mebibyte - 4)
+  ],
+  [
+    'pasted', 'a line of 1 MiB and 1 byte, refused',
+    'uif ' +
+        'b'.repeat(mebibyte - 3)
+  ],
+  [
+    'pasted', 'a line of 1 MiB and 1 byte in half as many characters, refused',
+    'uif ' +
+        'é'.repeat(mebibyte / 2 - 2) + 'b'
+  ],
 ];
 
 describe('each line shows what the native program writes for it', () => {
@@ -242,15 +269,25 @@ describe('each line shows what the native program writes for it', () => {
 // Lines of every kind: decoded at each shift, without an answer, refused
 // bytes and escapes, so that a result put under the wrong line shows.
 function manyLines(count) {
-  const phrases = ['this is a test.', 'the cat', 'that dog. the end', 'hello world',
-                   'end. the cat', 'the \\ path', 'the caf\u00e9'];
-  return Array.from({length: count}, (_, i) => {
-    const shift = i % 26;
-    const phrase = phrases[i % phrases.length] + ' ' + i.toString(36);
-    return [...phrase].map((c) => c >= 'a' && c <= 'z' ?
-        String.fromCharCode(97 + (c.charCodeAt(0) - 97 + shift) % 26) : c)
-        .join('');
-  }).join('\n');
+  const phrases = [
+    'this is a test.', 'the cat', 'that dog. the end', 'hello world',
+    'end. the cat', 'the \\ path', 'the caf\u00e9'
+  ];
+  return Array
+      .from(
+          {length: count},
+          (_, i) => {
+            const shift = i % 26;
+            const phrase = phrases[i % phrases.length] + ' ' + i.toString(36);
+            return [...phrase]
+                .map(
+                    (c) => c >= 'a' && c <= 'z' ?
+                        String.fromCharCode(
+                            97 + (c.charCodeAt(0) - 97 + shift) % 26) :
+                        c)
+                .join('');
+          })
+      .join('\n');
 }
 
 describe('large pastes', () => {
@@ -270,10 +307,12 @@ describe('large pastes', () => {
 
   test('10,000 lines pasted at once', async (t) => {
     const {context, page, requests} = await openPage(browser);
-    const lines = Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
+    const lines =
+        Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
     await resetMeasures(page);
     await paste(page, lines.join('\n'));
-    await waitForSummary(page, '10,000 lines: 10,000 decoded, 0 without answer');
+    await waitForSummary(
+        page, '10,000 lines: 10,000 decoded, 0 without answer');
     const figures = await measure(page);
     t.diagnostic(`10,000 lines: ${JSON.stringify(figures)}`);
     const shown = await shownResults(page);
@@ -285,7 +324,8 @@ describe('large pastes', () => {
 
   test('one line of 1 MiB pasted', async (t) => {
     const {context, page} = await openPage(browser);
-    const line = 'uif ' + 'b'.repeat(mebibyte - 4);
+    const line = 'uif ' +
+        'b'.repeat(mebibyte - 4);
     await resetMeasures(page);
     await paste(page, line);
     await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
@@ -306,73 +346,86 @@ describe('large pastes', () => {
     await page.keyboard.press('ControlOrMeta+A');
     await page.keyboard.insertText('gur png\nhello world');
     await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
-    assert.deepEqual(await shownResults(page),
-                     ['gur png', 'hello world'].map(nativeResult));
+    assert.deepEqual(
+        await shownResults(page), ['gur png', 'hello world'].map(nativeResult));
     const ran = await page.evaluate(() => window.ran.size);
-    assert.ok(ran < superseded.length,
-              `all ${superseded.length} superseded lines ran before the new ones`);
+    assert.ok(
+        ran < superseded.length,
+        `all ${superseded.length} superseded lines ran before the new ones`);
     await context.close();
   });
 
-  test('an edit runs the changed line and leaves the others as they are',
-       async () => {
-         const {context, page} = await openPage(browser);
-         const box = page.getByRole('textbox', {name: 'Lines to decode'});
-         await box.pressSequentially('gur png\nhello world');
-         await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
-         await page.evaluate(() => {
-           document.querySelector('#results > li').firstChild.kept = true;
-         });
-         await box.press('End');
-         await box.pressSequentially(' gur png');
-         await waitForSummary(page, '2 lines: 2 decoded, 0 without answer');
-         assert.deepEqual(await shownResults(page),
-                          ['gur png', 'hello world gur png'].map(nativeResult));
-         assert.ok(await page.evaluate(
-                       () => document.querySelector('#results > li')
-                                 .firstChild.kept),
-                   'the first line\'s result was made again');
-         await context.close();
-       });
+  test(
+      'an edit runs the changed line and leaves the others as they are',
+      async () => {
+        const {context, page} = await openPage(browser);
+        const box = page.getByRole('textbox', {name: 'Lines to decode'});
+        await box.pressSequentially('gur png\nhello world');
+        await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
+        await page.evaluate(() => {
+          document.querySelector('#results > li').firstChild.kept = true;
+        });
+        await box.press('End');
+        await box.pressSequentially(' gur png');
+        await waitForSummary(page, '2 lines: 2 decoded, 0 without answer');
+        assert.deepEqual(
+            await shownResults(page),
+            ['gur png', 'hello world gur png'].map(nativeResult));
+        assert.ok(
+            await page.evaluate(
+                () => document.querySelector('#results > li').firstChild.kept),
+            'the first line\'s result was made again');
+        await context.close();
+      });
 });
 
 describe('copying, the keyboard and screen readers', () => {
-  test('the copy button, reached and pressed with the keyboard, copies every result',
-       async () => {
-         const {context, page} = await openPage(browser);
-         const box = page.getByRole('textbox', {name: 'Lines to decode'});
-         await box.pressSequentially('uijt jt b uftu.\nhello world\nsgd [ x');
-         await page.keyboard.insertText('\nsgd \tx\n');
-         await waitForSummary(page, '4 lines: 3 decoded, 1 without answer');
-         await page.keyboard.press('Tab');
-         const button = page.getByRole('button', {name: 'Copy all results'});
-         assert.ok(await button.evaluate((element) => element === document.activeElement),
-                   'Tab from the lines goes to the copy button');
-         await page.keyboard.press('Enter');
-         await page.getByRole('status').filter({hasText: 'Copied 4 results.'}).waitFor();
-         const copied = await page.evaluate(() => navigator.clipboard.readText());
-         assert.equal(copied,
-                      'this is a test.\n' +
-                      '\\? no answer (exit status 1): no clue word at any shift\n' +
-                      'the \\\\ y\n' +
-                      'the \ny\n');
-         await context.close();
-       });
+  test(
+      'the copy button, reached and pressed with the keyboard, copies every result',
+      async () => {
+        const {context, page} = await openPage(browser);
+        const box = page.getByRole('textbox', {name: 'Lines to decode'});
+        await box.pressSequentially('uijt jt b uftu.\nhello world\nsgd [ x');
+        await page.keyboard.insertText('\nsgd \tx\n');
+        await waitForSummary(page, '4 lines: 3 decoded, 1 without answer');
+        await page.keyboard.press('Tab');
+        const button = page.getByRole('button', {name: 'Copy all results'});
+        assert.ok(
+            await button.evaluate(
+                (element) => element === document.activeElement),
+            'Tab from the lines goes to the copy button');
+        await page.keyboard.press('Enter');
+        await page.getByRole('status')
+            .filter({hasText: 'Copied 4 results.'})
+            .waitFor();
+        const copied =
+            await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(
+            copied,
+            'this is a test.\n' +
+                '\\? no answer (exit status 1): no clue word at any shift\n' +
+                'the \\\\ y\n' +
+                'the \ny\n');
+        await context.close();
+      });
 
-  test('the lines have a name, and a polite live region tells the outcome',
-       async () => {
-         const {context, page} = await openPage(browser);
-         const box = page.getByRole('textbox', {name: 'Lines to decode, one a line'});
-         await box.pressSequentially('gur png\nhello world\nuijt');
-         const region = page.locator('[aria-live="polite"]');
-         assert.equal(await region.count(), 1);
-         await waitForSummary(page, '3 lines: 1 decoded, 2 without answer');
-         assert.equal(await region.textContent(), '3 lines: 1 decoded, 2 without answer');
-         // The results are a list, one item a line, outside the live region.
-         assert.equal(await page.getByRole('listitem').count(), 3);
-         assert.equal(await region.locator('li').count(), 0);
-         await context.close();
-       });
+  test(
+      'the lines have a name, and a polite live region tells the outcome',
+      async () => {
+        const {context, page} = await openPage(browser);
+        const box =
+            page.getByRole('textbox', {name: 'Lines to decode, one a line'});
+        await box.pressSequentially('gur png\nhello world\nuijt');
+        const region = page.locator('[aria-live="polite"]');
+        assert.equal(await region.count(), 1);
+        await waitForSummary(page, '3 lines: 1 decoded, 2 without answer');
+        assert.equal(
+            await region.textContent(), '3 lines: 1 decoded, 2 without answer');
+        // The results are a list, one item a line, outside the live region.
+        assert.equal(await page.getByRole('listitem').count(), 3);
+        assert.equal(await region.locator('li').count(), 0);
+        await context.close();
+      });
 
   test('without WebAssembly SIMD the page says so', async () => {
     const context = await browser.newContext();
@@ -405,13 +458,13 @@ describe('copying, the keyboard and screen readers', () => {
 //       (func $random_get (param i32 i32) (result i32)))
 //     (import "wasi_snapshot_preview1" "fd_seek"
 //       (func $fd_seek (param i32 i64 i32 i32) (result i32)))
-//     (import "wasi_snapshot_preview1" "proc_exit" (func $proc_exit (param i32)))
-//     (memory (export "memory") 1)
-//     (func (export "_start")
+//     (import "wasi_snapshot_preview1" "proc_exit" (func $proc_exit (param
+//     i32))) (memory (export "memory") 1) (func (export "_start")
 //       (call $proc_exit
 //         (i32.add
-//           (i32.mul (call $random_get (i32.const 0) (i32.const 8)) (i32.const 256))
-//           (call $fd_seek (i32.const 0) (i64.const -1) (i32.const 1) (i32.const 16))))))
+//           (i32.mul (call $random_get (i32.const 0) (i32.const 8)) (i32.const
+//           256)) (call $fd_seek (i32.const 0) (i64.const -1) (i32.const 1)
+//           (i32.const 16))))))
 const otherCallsModule =
     '0061736d0100000001160460027f7f017f60047f7e7f7f017f60017f0060000002690316' +
     '776173695f736e617073686f745f70726576696577310a72616e646f6d5f676574000016' +
@@ -419,28 +472,32 @@ const otherCallsModule =
     '695f736e617073686f745f70726576696577310970726f635f657869740002030201030503' +
     '010001071302066d656d6f72790200065f737461727400030a1b0119004100410810004180' +
     '026c4100427f4101411010016a10020b';
-const wasiErrno = {nosys: 52, spipe: 70};
+const wasiErrno = {
+  nosys: 52,
+  spipe: 70
+};
 
 describe('the page\'s WASI layer', () => {
-  test('a call it does not know fails with ENOSYS, a seek on the input with ESPIPE',
-       async () => {
-         const {context, page, requests} = await openPage(browser);
-         const status = await page.evaluate(async (moduleHex) => {
-           const source = document.getElementById('worker-source').textContent;
-           const runner = new Worker(URL.createObjectURL(
-               new Blob([source], {type: 'text/javascript'})));
-           const bytes = new Uint8Array(
-               moduleHex.match(/../g).map((pair) => parseInt(pair, 16)));
-           runner.postMessage({moduleBytes: bytes});
-           const reply = await new Promise((resolve) => {
-             runner.onmessage = resolve;
-             runner.postMessage({lines: ['']});
-           });
-           runner.terminate();
-           return reply.data.results[0][1].status;
-         }, otherCallsModule);
-         assert.equal(status, wasiErrno.nosys * 256 + wasiErrno.spipe);
-         await assertClean(page, requests);
-         await context.close();
-       });
+  test(
+      'a call it does not know fails with ENOSYS, a seek on the input with ESPIPE',
+      async () => {
+        const {context, page, requests} = await openPage(browser);
+        const status = await page.evaluate(async (moduleHex) => {
+          const source = document.getElementById('worker-source').textContent;
+          const runner = new Worker(URL.createObjectURL(
+              new Blob([source], {type: 'text/javascript'})));
+          const bytes = new Uint8Array(
+              moduleHex.match(/../g).map((pair) => parseInt(pair, 16)));
+          runner.postMessage({moduleBytes: bytes});
+          const reply = await new Promise((resolve) => {
+            runner.onmessage = resolve;
+            runner.postMessage({lines: ['']});
+          });
+          runner.terminate();
+          return reply.data.results[0][1].status;
+        }, otherCallsModule);
+        assert.equal(status, wasiErrno.nosys * 256 + wasiErrno.spipe);
+        await assertClean(page, requests);
+        await context.close();
+      });
 });
