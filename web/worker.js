@@ -9,7 +9,6 @@
 const errno = {
   success: 0,
   badf: 8,
-  inval: 28,
   nosys: 52,
   spipe: 70
 };
