@@ -1,0 +1,503 @@
+// The web page in a real browser: Debian's Chromium, headless, driven by
+// playwright-core, with the page opened from disk.  Every result that the
+// page shows is held to what the native program writes for the same bytes.
+//
+//   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
+//     node --test test/
+//
+// CHROMIUM names the browser if it is not /usr/bin/chromium.  The times and
+// the longest tasks of the big pastes are reported as diagnostics, never
+// held to a limit.
+
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {existsSync} from 'node:fs';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
+import {chromium} from 'playwright-core';
+
+const native = process.env.UNSHIFT_NATIVE;
+const pagePath = process.env.UNSHIFT_PAGE;
+const browserPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const required = {
+  UNSHIFT_NATIVE: native,
+  UNSHIFT_PAGE: pagePath,
+  CHROMIUM: browserPath,
+};
+for (const [name, file] of Object.entries(required)) {
+  if (!file || !existsSync(file)) {
+    throw new Error(`${name} must name an existing file (it is ${file})`);
+  }
+}
+const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+const mebibyte = 1 << 20;
+const launchFlags = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// The page's way of showing bytes, written here from its description on the
+// page: each CR LF a line end; printable ASCII as itself but the backslash,
+// which is doubled; every other byte \xHH.
+const escapedByte = (c) =>
+    c === '\\' ? '\\\\' : '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0');
+
+function shownBytes(buffer) {
+  return buffer.toString('latin1')
+      .split('\r\n')
+      .map((piece) => piece.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, escapedByte))
+      .join('\n');
+}
+
+// What the page must show for a line, from the native program run on the
+// line's UTF-8 bytes and a line feed, as a console user would pipe them.
+function nativeResult(line) {
+  const run = spawnSync(native, {
+    input: Buffer.from(line + '\n', 'utf8'),
+    maxBuffer: 4 * mebibyte,
+  });
+  if (run.status === 0) {
+    return {status: '0', output: shownBytes(run.stdout), reason: null};
+  }
+  const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
+  return {
+    status: String(run.status),
+    output: null,
+    reason: shownBytes(Buffer.from(message, 'latin1')),
+  };
+}
+
+// The lines of a text as the page takes them: a line feed ends each, and
+// text after the last one is a line too.
+function linesOf(text) {
+  const lines = text.split('\n');
+  if (lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+function summaryOf(results) {
+  const count = (n) => n.toLocaleString('en');
+  const decoded = results.filter((result) => result.status === '0').length;
+  const unanswered = results.length - decoded;
+  const noun = results.length === 1 ? 'line' : 'lines';
+  return `${count(results.length)} ${noun}: ${count(decoded)} decoded, ` +
+      `${count(unanswered)} without answer`;
+}
+
+// A page of its own in a context of its own, with every request it makes,
+// every breach of its policy and every long task on its main thread
+// recorded, and the time from its first input after a reset to the last
+// change of the summary.
+async function openPage(browser) {
+  const context = await browser.newContext(
+      {permissions: ['clipboard-read', 'clipboard-write']});
+  const requests = [];
+  context.on('request', (request) => requests.push(request.url()));
+  await context.addInitScript(() => {
+    window.measured = {violations: [], longTasks: [], input: null, told: null};
+    document.addEventListener('securitypolicyviolation', (event) => {
+      window.measured.violations.push(
+          `${event.violatedDirective} ${event.blockedURI}`);
+    });
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        window.measured.longTasks.push(
+            {start: entry.startTime, duration: entry.duration});
+      }
+    }).observe({type: 'longtask', buffered: true});
+    document.addEventListener('input', (event) => {
+      window.measured.input ??= event.timeStamp;
+    }, true);
+    document.addEventListener('DOMContentLoaded', () => {
+      new MutationObserver(() => {
+        window.measured.told = performance.now();
+      }).observe(document.getElementById('summary'), {
+        childList: true,
+        characterData: true,
+        subtree: true
+      });
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(pageUrl);
+  return {context, page, requests};
+}
+
+// A paste as a user makes it, through the clipboard: one input event for
+// the whole text, as a browser gives.
+async function paste(page, text) {
+  await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
+  await page.getByRole('textbox', {name: 'Lines to decode'}).focus();
+  await page.keyboard.press('ControlOrMeta+V');
+}
+
+async function waitForSummary(page, text, timeout = 300000) {
+  await page.waitForFunction(
+      (expected) => document.getElementById('summary').textContent === expected,
+      text, {timeout, polling: 50});
+}
+
+async function shownResults(page) {
+  return page.evaluate(
+      () => [...document.querySelectorAll('#results > li')].map(
+          (item) => ({
+            status: item.dataset.status,
+            output: item.querySelector('.output')?.textContent ?? null,
+            reason: item.querySelector('.reason')?.textContent ?? null,
+          })));
+}
+
+// The time from the input to the summary, the task that took the paste (the
+// browser's own work on the text box, with the page's handler in it), and
+// the longest task after it, in milliseconds.
+async function measure(page) {
+  return page.evaluate(() => {
+    const {input, told, longTasks} = window.measured;
+    const longest = (tasks) =>
+        Math.round(Math.max(0, ...tasks.map((task) => task.duration)));
+    return {
+      toAllShown: Math.round(told - input),
+      pasteTask: longest(longTasks.filter(
+          (task) =>
+              task.start <= input && task.start + task.duration >= input)),
+      longestTaskAfter: longest(longTasks.filter((task) => task.start > input)),
+    };
+  });
+}
+
+async function resetMeasures(page) {
+  await page.evaluate(() => {
+    window.measured.input = null;
+    window.measured.told = null;
+    window.measured.longTasks.length = 0;
+  });
+}
+
+let browser;
+before(async () => {
+  browser =
+      await chromium.launch({executablePath: browserPath, args: launchFlags});
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Requests must stay in the page: the file itself and the worker that the
+// page starts from a blob: URL of its own script.
+function assertOnlyOwnRequests(requests) {
+  const others =
+      requests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
+  assert.deepEqual(others, [], 'the page asked for something beyond itself');
+}
+
+async function assertClean(page, requests) {
+  assertOnlyOwnRequests(requests);
+  assert.deepEqual(
+      await page.evaluate(() => window.measured.violations), [],
+      'the page broke its own content security policy');
+}
+
+// Each row: how the text goes in (typed key by key; inserted at once, as an
+// input method does, for characters that have no key; or pasted) and the
+// text; each of its lines is checked.
+const lineCases = [
+  [
+    'typed', 'the README\'s examples',
+    'uijt jt b uftu.\ngur png\nhello world\nfoe. uif dbu\nfoe.  uif dbu'
+  ],
+  ['typed', 'a line without an answer', 'abc def'],
+  ['typed', 'an empty line between two', 'gur png\n\ngur png'],
+  ['typed', 'an empty line alone', '\n'],
+  ['typed', 'bytes above 0x7f: an accent and a CJK character', 'uif dbgé 日本'],
+  ['typed', 'a backslash, which the page doubles', 'uif \\ dbu'],
+  ['typed', 'a line with leading spaces and periods', ' .. uif dbu'],
+  ['inserted', 'a form feed that becomes a lone CR', 'sgd \f'],
+  [
+    'inserted', 'a tab that becomes a line feed, a line end within the result',
+    'sgd \tx'
+  ],
+  ['inserted', 'a zero byte, which ends the line', 'uif \0 abc'],
+  ['inserted', 'a byte that climbs to zero', 'hvs \u{100000}x'],
+  ['inserted', 'control bytes that stay as they are', 'uif \x01\x7f\x1b dbu'],
+  [
+    'pasted', 'a line of exactly 1 MiB, which decodes',
+    'uif ' +
+        'b'.repeat(mebibyte - 4)
+  ],
+  [
+    'pasted', 'a line of 1 MiB and 1 byte, refused',
+    'uif ' +
+        'b'.repeat(mebibyte - 3)
+  ],
+  [
+    'pasted', 'a line of 1 MiB and 1 byte in half as many characters, refused',
+    'uif ' +
+        'é'.repeat(mebibyte / 2 - 2) + 'b'
+  ],
+];
+
+describe('each line shows what the native program writes for it', () => {
+  for (const [way, name, text] of lineCases) {
+    test(`${way}: ${name}`, async () => {
+      const {context, page, requests} = await openPage(browser);
+      const lines = linesOf(text);
+      const expected = lines.map(nativeResult);
+      const box = page.getByRole('textbox', {name: 'Lines to decode'});
+      if (way === 'typed') {
+        await box.pressSequentially(text);
+      } else if (way === 'inserted') {
+        await box.focus();
+        await page.keyboard.insertText(text);
+      } else {
+        await paste(page, text);
+      }
+      await waitForSummary(page, summaryOf(expected));
+      assert.deepEqual(await shownResults(page), expected);
+      await assertClean(page, requests);
+      await context.close();
+    });
+  }
+});
+
+// Lines of every kind: decoded at each shift, without an answer, refused
+// bytes and escapes, so that a result put under the wrong line shows.
+function manyLines(count) {
+  const phrases = [
+    'this is a test.', 'the cat', 'that dog. the end', 'hello world',
+    'end. the cat', 'the \\ path', 'the caf\u00e9'
+  ];
+  return Array
+      .from(
+          {length: count},
+          (_, i) => {
+            const shift = i % 26;
+            const phrase = phrases[i % phrases.length] + ' ' + i.toString(36);
+            return [...phrase]
+                .map(
+                    (c) => c >= 'a' && c <= 'z' ?
+                        String.fromCharCode(
+                            97 + (c.charCodeAt(0) - 97 + shift) % 26) :
+                        c)
+                .join('');
+          })
+      .join('\n');
+}
+
+describe('large pastes', () => {
+  test('1,000 lines pasted at once, each as the native program', async (t) => {
+    const {context, page, requests} = await openPage(browser);
+    const text = manyLines(1000);
+    const expected = linesOf(text).map(nativeResult);
+    await resetMeasures(page);
+    await paste(page, text);
+    await waitForSummary(page, summaryOf(expected));
+    const figures = await measure(page);
+    t.diagnostic(`1,000 lines: ${JSON.stringify(figures)}`);
+    assert.deepEqual(await shownResults(page), expected);
+    await assertClean(page, requests);
+    await context.close();
+  });
+
+  test('10,000 lines pasted at once', async (t) => {
+    const {context, page, requests} = await openPage(browser);
+    const lines =
+        Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
+    await resetMeasures(page);
+    await paste(page, lines.join('\n'));
+    await waitForSummary(
+        page, '10,000 lines: 10,000 decoded, 0 without answer');
+    const figures = await measure(page);
+    t.diagnostic(`10,000 lines: ${JSON.stringify(figures)}`);
+    const shown = await shownResults(page);
+    assert.equal(shown.length, 10000);
+    assert.deepEqual(shown[9999], nativeResult(lines[9999]));
+    await assertClean(page, requests);
+    await context.close();
+  });
+
+  test('one line of 1 MiB pasted', async (t) => {
+    const {context, page} = await openPage(browser);
+    const line = 'uif ' +
+        'b'.repeat(mebibyte - 4);
+    await resetMeasures(page);
+    await paste(page, line);
+    await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
+    t.diagnostic(`one 1 MiB line: ${JSON.stringify(await measure(page))}`);
+    await context.close();
+  });
+
+  test('a newer edit replaces the runs still waiting', async () => {
+    const {context, page} = await openPage(browser);
+    await page.evaluate(() => {
+      window.ran = new Set();
+      worker.addEventListener('message', (event) => {
+        for (const [line] of event.data.results) window.ran.add(line);
+      });
+    });
+    const superseded = linesOf(manyLines(10000));
+    await paste(page, superseded.join('\n'));
+    await page.keyboard.press('ControlOrMeta+A');
+    await page.keyboard.insertText('gur png\nhello world');
+    await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
+    assert.deepEqual(
+        await shownResults(page), ['gur png', 'hello world'].map(nativeResult));
+    const ran = await page.evaluate(() => window.ran.size);
+    assert.ok(
+        ran < superseded.length,
+        `all ${superseded.length} superseded lines ran before the new ones`);
+    await context.close();
+  });
+
+  test(
+      'an edit runs the changed line and leaves the others as they are',
+      async () => {
+        const {context, page} = await openPage(browser);
+        const box = page.getByRole('textbox', {name: 'Lines to decode'});
+        await box.pressSequentially('gur png\nhello world');
+        await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
+        await page.evaluate(() => {
+          document.querySelector('#results > li').firstChild.kept = true;
+        });
+        await box.press('End');
+        await box.pressSequentially(' gur png');
+        await waitForSummary(page, '2 lines: 2 decoded, 0 without answer');
+        assert.deepEqual(
+            await shownResults(page),
+            ['gur png', 'hello world gur png'].map(nativeResult));
+        assert.ok(
+            await page.evaluate(
+                () => document.querySelector('#results > li').firstChild.kept),
+            'the first line\'s result was made again');
+        await context.close();
+      });
+});
+
+describe('copying, the keyboard and screen readers', () => {
+  test(
+      'the copy button, reached and pressed with the keyboard, copies every result',
+      async () => {
+        const {context, page} = await openPage(browser);
+        const box = page.getByRole('textbox', {name: 'Lines to decode'});
+        await box.pressSequentially('uijt jt b uftu.\nhello world\nsgd [ x');
+        await page.keyboard.insertText('\nsgd \tx\n');
+        await waitForSummary(page, '4 lines: 3 decoded, 1 without answer');
+        await page.keyboard.press('Tab');
+        const button = page.getByRole('button', {name: 'Copy all results'});
+        assert.ok(
+            await button.evaluate(
+                (element) => element === document.activeElement),
+            'Tab from the lines goes to the copy button');
+        await page.keyboard.press('Enter');
+        await page.getByRole('status')
+            .filter({hasText: 'Copied 4 results.'})
+            .waitFor();
+        const copied =
+            await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(
+            copied,
+            'this is a test.\n' +
+                '\\? no answer (exit status 1): no clue word at any shift\n' +
+                'the \\\\ y\n' +
+                'the \ny\n');
+        await context.close();
+      });
+
+  test(
+      'the lines have a name, and a polite live region tells the outcome',
+      async () => {
+        const {context, page} = await openPage(browser);
+        const box =
+            page.getByRole('textbox', {name: 'Lines to decode, one a line'});
+        await box.pressSequentially('gur png\nhello world\nuijt');
+        const region = page.locator('[aria-live="polite"]');
+        assert.equal(await region.count(), 1);
+        await waitForSummary(page, '3 lines: 1 decoded, 2 without answer');
+        assert.equal(
+            await region.textContent(), '3 lines: 1 decoded, 2 without answer');
+        // The results are a list, one item a line, outside the live region.
+        assert.equal(await page.getByRole('listitem').count(), 3);
+        assert.equal(await region.locator('li').count(), 0);
+        await context.close();
+      });
+
+  test('without WebAssembly SIMD the page says so', async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+      WebAssembly.validate = () => false;
+    });
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    const alert = page.getByRole('alert');
+    assert.match(await alert.textContent(), /lacks 128-bit SIMD/);
+    assert.ok(await alert.isVisible());
+    await context.close();
+  });
+
+  test('the page shows its version and its licence', async () => {
+    const {context, page} = await openPage(browser);
+    assert.match(await page.title(), /^unshift \d+\.\d+\.\d+$/);
+    await page.getByText('Licence', {exact: true}).click();
+    assert.match(await page.locator('.licence').textContent(), /^MIT License/);
+    await context.close();
+  });
+});
+
+// A module that calls what the program does not: random_get, which the page
+// does not know, and fd_seek on standard input; it exits with the first's
+// errno times 256 plus the second's.  From wat2wasm:
+//
+//   (module
+//     (import "wasi_snapshot_preview1" "random_get"
+//       (func $random_get (param i32 i32) (result i32)))
+//     (import "wasi_snapshot_preview1" "fd_seek"
+//       (func $fd_seek (param i32 i64 i32 i32) (result i32)))
+//     (import "wasi_snapshot_preview1" "proc_exit" (func $proc_exit (param
+//     i32))) (memory (export "memory") 1) (func (export "_start")
+//       (call $proc_exit
+//         (i32.add
+//           (i32.mul (call $random_get (i32.const 0) (i32.const 8)) (i32.const
+//           256)) (call $fd_seek (i32.const 0) (i64.const -1) (i32.const 1)
+//           (i32.const 16))))))
+const otherCallsModule =
+    '0061736d0100000001160460027f7f017f60047f7e7f7f017f60017f0060000002690316' +
+    '776173695f736e617073686f745f70726576696577310a72616e646f6d5f676574000016' +
+    '776173695f736e617073686f745f70726576696577310766645f7365656b000116776173' +
+    '695f736e617073686f745f70726576696577310970726f635f657869740002030201030503' +
+    '010001071302066d656d6f72790200065f737461727400030a1b0119004100410810004180' +
+    '026c4100427f4101411010016a10020b';
+const wasiErrno = {
+  nosys: 52,
+  spipe: 70
+};
+
+describe('the page\'s WASI layer', () => {
+  test(
+      'a call it does not know fails with ENOSYS, a seek on the input with ESPIPE',
+      async () => {
+        const {context, page, requests} = await openPage(browser);
+        const status = await page.evaluate(async (moduleHex) => {
+          const source = document.getElementById('worker-source').textContent;
+          const runner = new Worker(URL.createObjectURL(
+              new Blob([source], {type: 'text/javascript'})));
+          const bytes = new Uint8Array(
+              moduleHex.match(/../g).map((pair) => parseInt(pair, 16)));
+          runner.postMessage({moduleBytes: bytes});
+          const reply = await new Promise((resolve) => {
+            runner.onmessage = resolve;
+            runner.postMessage({lines: ['']});
+          });
+          runner.terminate();
+          return reply.data.results[0][1].status;
+        }, otherCallsModule);
+        assert.equal(status, wasiErrno.nosys * 256 + wasiErrno.spipe);
+        await assertClean(page, requests);
+        await context.close();
+      });
+});
