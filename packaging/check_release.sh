@@ -6,7 +6,8 @@
 # the WebAssembly module stripped to its code; and the program in each, which
 # must decode the sample line byte for byte (the ARM ones under qemu-aarch64
 # and qemu-arm, the Windows one under wine, the module under Node.js through
-# the runner released beside it).
+# the runner released beside it); and the web page, which must hold that
+# very module.
 set -euo pipefail
 
 [[ $# == 1 ]] || { echo "usage: packaging/check_release.sh FOLDER" >&2; exit 1; }
@@ -21,7 +22,7 @@ version=$(cd "$folder" && ls unshift-*-x86_64-linux.tar.gz |
 echo "release $version"
 
 (cd "$folder" && sha256sum -c SHA256SUMS)
-[[ $(wc -l <"$folder/SHA256SUMS") == 11 ]]
+[[ $(wc -l <"$folder/SHA256SUMS") == 12 ]]
 
 lintian --fail-on error,warning "$folder"/unshift_"$version"_{amd64,arm64,armhf}.deb
 rpmlint -c "$packaging/rpmlint.toml" "$folder"/unshift-"$version"-1.{x86_64,aarch64}.rpm
@@ -139,4 +140,14 @@ sections=$(wasm-objdump -h "$module" | sed -n 's/^ *Custom .*"\(.*\)"$/\1/p')
 command -v node >/dev/null ||
   { echo "node is missing: the module is checked under Node.js 20 or later"; exit 1; }
 decodes node "$folder/unshift-$version-wasi.mjs" "$module"
+
+echo "web page"
+page=$folder/unshift-$version.html
+# The page runs the very module released beside it, and names the version.
+sed -n 's|^<script type="text/plain" id="module">\(.*\)</script>$|\1|p' "$page" |
+  base64 -d >"$scratch/page.wasm"
+cmp "$scratch/page.wasm" "$module" ||
+  { echo "${page##*/} does not hold the released module"; exit 1; }
+grep -q "<title>unshift $version</title>" "$page" ||
+  { echo "${page##*/} does not name version $version"; exit 1; }
 echo "the release checks out"

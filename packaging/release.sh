@@ -11,6 +11,7 @@
 #   unshift-VERSION-windows-x86_64.zip
 #   unshift-VERSION-wasm32-wasi.wasm, and unshift-VERSION-wasi.mjs to run it
 #     under Node.js
+#   unshift-VERSION.html, the web page with the same module
 #   SHA256SUMS
 set -euo pipefail
 
@@ -146,7 +147,8 @@ artefacts=(
   "unshift_${version}_armhf.deb"
   "unshift-$version-1.x86_64.rpm" "unshift-$version-1.aarch64.rpm"
   "unshift-$version-windows-x86_64.zip"
-  "unshift-$version-wasm32-wasi.wasm" "unshift-$version-wasi.mjs")
+  "unshift-$version-wasm32-wasi.wasm" "unshift-$version-wasi.mjs"
+  "unshift-$version.html")
 for artefact in "${artefacts[@]}"; do
   found=$(find "$scratch" -maxdepth 2 -name "$artefact" -print -quit)
   [[ -n $found ]] || fail "$artefact was not made"
