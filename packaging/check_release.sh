@@ -72,6 +72,12 @@ for arch in x86_64 aarch64 armhf; do
   tar -xzf "$folder/$archive.tar.gz" -C "$scratch/$arch"
   manual_names_version <"$scratch/$arch/$archive/unshift.1"
   linked_statically "$scratch/$arch/$archive/unshift"
+  # Built where the linker and the C library take packed relative
+  # relocations, the x86-64 static PIE relocates itself with them.
+  if [[ $arch == x86_64 ]] && ! readelf -dW "$scratch/$arch/$archive/unshift" | grep -q '(RELR)'; then
+    echo "the x86-64 program has no packed relative relocations"
+    exit 1
+  fi
   decodes "${runner[@]}" "$scratch/$arch/$archive/unshift"
 
   echo "$arch Debian package"

@@ -25,7 +25,9 @@ cd "$(dirname "$0")/.."
 [[ -z $(git status --porcelain) ]] ||
   fail "the tree has uncommitted changes: commit or stash them first"
 
-# command Debian-package: each tool the release needs.
+# command Debian-package: each tool the release needs.  qemu-aarch64 runs
+# what configure tries of the arm64 build, which must not depend on whether
+# the machine can run it.
 while read -r tool package; do
   command -v "$tool" >/dev/null || fail "$tool is missing: install Debian's $package"
 done <<'TOOLS'
@@ -34,6 +36,7 @@ g++ g++
 aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+qemu-aarch64 qemu-user
 clang++-16 clang-16
 wasm-ld-16 lld-16
 llvm-ar-16 llvm-16

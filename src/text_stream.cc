@@ -196,7 +196,10 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
       return {read_status::failed, stored, errno, 0};
     }
     if (count == 0) return input_ended(buffer, stored, 0);
-    read_so_far += static_cast<std::size_t>(count);
+    // Held to the buffer's size, more than any read asks for, so that an
+    // endless input cannot make it wrap.
+    read_so_far = std::min(read_so_far + static_cast<std::size_t>(count),
+                           text_buffer_size(capacity));
     unsigned char* const end = next + count;
     // The line's bytes in this block end at its line feed, if it holds one,
     // or before that at a Ctrl-Z, which ends the input.

@@ -178,25 +178,26 @@ TEST(ReadTextLineSource, StopsReadingOncePastTheCapacity) {
   EXPECT_LE(endless.consumed, text_buffer_size(small_capacity));
 }
 
-// The reads grow from the first one's size to a block, doubling: this many
-// reads take the first block.
-constexpr auto reads_to_grow =
-    static_cast<std::size_t>(std::bit_width(text_block / first_read));
-
 // However full the line, a read has a block's room, so carriage returns
-// after the line cost no more reads than any other bytes.
+// after the line cost no more reads than any other bytes: a block's worth
+// each, once the reads have grown.  With the longest line, they have grown
+// past a block.
 TEST(ReadTextLineSource, ReadsWholeBlocksOfCarriageReturns) {
-  const std::string returns(16 * text_block, '\r');
-  for (const std::string& input :
-       {std::string(small_capacity, 'a') + returns + "\n",
-        returns + std::string(small_capacity, 'a') + "\n"}) {
-    memory_source in{{input}};
-    std::vector<unsigned char> buffer(text_buffer_size(small_capacity));
-    const read_result result =
-        read_text_line(in.source(), buffer.data(), small_capacity);
-    EXPECT_EQ(result.status, read_status::line);
-    EXPECT_EQ(result.size, small_capacity);
-    EXPECT_LE(in.reads, input.size() / text_block + reads_to_grow);
+  for (const std::size_t capacity : {small_capacity, std::size_t{1} << 20}) {
+    const std::string line(capacity, 'a');
+    const std::string returns(8 * capacity + 16 * text_block, '\r');
+    const auto reads_to_grow = static_cast<std::size_t>(
+        std::bit_width(std::max(capacity, text_block) / first_read));
+    for (const std::string& input :
+         {line + returns + "\n", returns + line + "\n"}) {
+      memory_source in{{input}};
+      std::vector<unsigned char> buffer(text_buffer_size(capacity));
+      const read_result result =
+          read_text_line(in.source(), buffer.data(), capacity);
+      EXPECT_EQ(result.status, read_status::line);
+      EXPECT_EQ(result.size, capacity);
+      EXPECT_LE(in.reads, input.size() / text_block + reads_to_grow + 1);
+    }
   }
 }
 
@@ -219,6 +220,16 @@ TEST(ReadTextLineSource, ReadsLittleMoreThanTheLine) {
     EXPECT_LE(in.reads, 2 + static_cast<std::size_t>(
                                 std::bit_width(length / first_read)));
   }
+  // A line that trickles in, a byte a read, as from a slow pipe: the reads
+  // grow with what came, not with what was asked for.
+  memory_source trickle{std::vector<std::string>(40, "a")};
+  trickle.pieces.push_back("\n" + after);
+  std::vector<unsigned char> buffer(text_buffer_size(capacity));
+  const read_result result =
+      read_text_line(trickle.source(), buffer.data(), capacity);
+  ASSERT_EQ(result.status, read_status::line);
+  EXPECT_EQ(result.size, 40U);
+  expect_read_past(trickle, result);
 }
 
 TEST(ReadTextLineSource, FailureIsNotTheEndOfInput) {
