@@ -79,6 +79,12 @@ function systemFor(input, output, error) {
     }
     return list;
   };
+  // No arguments and no environment: no strings, of no size.
+  const noStrings = (countPointer, sizePointer) => {
+    view().setUint32(countPointer, 0, true);
+    view().setUint32(sizePointer, 0, true);
+    return errno.success;
+  };
   const calls = {
     fd_read(fd, iovs, count, readPointer) {
       if (fd !== standardInput || !open(fd)) return errno.badf;
@@ -118,19 +124,11 @@ function systemFor(input, output, error) {
     proc_exit(status) {
       throw new ProgramExit(status);
     },
-    args_sizes_get(countPointer, sizePointer) {
-      view().setUint32(countPointer, 0, true);
-      view().setUint32(sizePointer, 0, true);
-      return errno.success;
-    },
+    args_sizes_get: noStrings,
     args_get() {
       return errno.success;
     },
-    environ_sizes_get(countPointer, sizePointer) {
-      view().setUint32(countPointer, 0, true);
-      view().setUint32(sizePointer, 0, true);
-      return errno.success;
-    },
+    environ_sizes_get: noStrings,
     environ_get() {
       return errno.success;
     },
