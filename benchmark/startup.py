@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Whole-process time of unshift on a typical line, as a ratio to a static C
-program that does nothing, both spawned in turn so that the machine's drift
-falls on both alike.
+program that does nothing, all spawned in turn so that the machine's drift
+falls on each alike.  More than one build of unshift (linked in other ways,
+say) can be set side by side.
 
-usage: startup.py UNSHIFT [RUNS]
+usage: startup.py UNSHIFT [UNSHIFT...] [--runs N]
 """
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -36,31 +38,43 @@ def spawn_time(program, line_file, null):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    runs = 400
+    if "--runs" in args:
+        at = args.index("--runs")
+        runs = int(args[at + 1])
+        del args[at:at + 2]
+    if not args:
         sys.exit(__doc__)
-    program = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+    programs = [os.path.abspath(p) for p in args]
     with tempfile.TemporaryDirectory() as folder:
         floor = build_floor(folder)
         line_file = os.path.join(folder, "line")
         with open(line_file, "wb") as f:
             f.write(b"uijt jt b uftu.\n")
         null = os.open(os.devnull, os.O_WRONLY)
-        times = {floor: [], program: []}
+        times = {p: [] for p in [floor] + programs}
         for _ in range(20):  # warm the page cache and the loader
-            spawn_time(floor, line_file, null)
-            spawn_time(program, line_file, null)
+            for p in times:
+                spawn_time(p, line_file, null)
+        # In a new order each round, so that no program always follows the
+        # same one.
+        order = list(times)
+        shuffle = random.Random(20261214).shuffle
         for _ in range(runs):
-            for p in (floor, program):
+            shuffle(order)
+            for p in order:
                 times[p].append(spawn_time(p, line_file, null))
-    ours, base = times[program], times[floor]
-    print(f"runs: {runs} each, alternating")
+    base = times[floor]
+    print(f"runs: {runs} each, in turn, in a new order each round")
     print(f"floor (static C, empty main): median {statistics.median(base) / 1e3:.0f} us,"
           f" min {min(base) / 1e3:.0f} us")
-    print(f"unshift:                      median {statistics.median(ours) / 1e3:.0f} us,"
-          f" min {min(ours) / 1e3:.0f} us")
-    print(f"ratio (median): {statistics.median(ours) / statistics.median(base):.3f}")
-    print(f"ratio (min):    {min(ours) / min(base):.3f}")
+    for p in programs:
+        ours = times[p]
+        print(f"{p}: median {statistics.median(ours) / 1e3:.0f} us,"
+              f" min {min(ours) / 1e3:.0f} us; ratio to the floor: median"
+              f" {statistics.median(ours) / statistics.median(base):.3f},"
+              f" min {min(ours) / min(base):.3f}")
 
 
 main()
