@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from spawning import programs_and_runs, spawn
+
 WORDS = ("the this that a an of to in is it was for on with as by at from "
          "line text shift letter word quick brown fox jumps over lazy dog "
          "every place along alphabet restore common reader file next").split()
@@ -41,18 +43,6 @@ def lines(count, seed=20261214):
     return "".join(line + "\n" for line in out).encode()
 
 
-def spawn(program, input_fd, null):
-    """Runs program on input_fd from where it stands; (wall ns, minor faults)."""
-    start = time.perf_counter_ns()
-    pid = os.posix_spawn(program, [program], {},
-                         file_actions=[(os.POSIX_SPAWN_DUP2, input_fd, 0),
-                                       (os.POSIX_SPAWN_DUP2, null, 1),
-                                       (os.POSIX_SPAWN_DUP2, null, 2)])
-    _, status, usage = os.wait4(pid, 0)
-    elapsed = time.perf_counter_ns() - start
-    return elapsed, usage.ru_minflt, os.waitstatus_to_exitcode(status)
-
-
 def run_on_file(program, path, null):
     with open(path, "rb") as f:
         elapsed, faults, status = spawn(program, f.fileno(), null)
@@ -72,15 +62,7 @@ def loop_over(program, path, count, null):
 
 
 def main():
-    args = sys.argv[1:]
-    runs = 300
-    if "--runs" in args:
-        at = args.index("--runs")
-        runs = int(args[at + 1])
-        del args[at:at + 2]
-    if not args:
-        sys.exit(__doc__)
-    programs = [os.path.abspath(p) for p in args]
+    programs, runs = programs_and_runs(__doc__, 300)
     null = os.open(os.devnull, os.O_WRONLY)
     line_count = 10000
     with tempfile.TemporaryDirectory() as folder:

@@ -12,7 +12,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from spawning import programs_and_runs, spawn
 
 
 def build_floor(folder):
@@ -26,27 +27,14 @@ def build_floor(folder):
 
 def spawn_time(program, line_file, null):
     with open(line_file, "rb") as line:
-        start = time.perf_counter_ns()
-        pid = os.posix_spawn(program, [program], {},
-                             file_actions=[(os.POSIX_SPAWN_DUP2, line.fileno(), 0),
-                                           (os.POSIX_SPAWN_DUP2, null, 1)])
-        _, status = os.waitpid(pid, 0)
-        elapsed = time.perf_counter_ns() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+        elapsed, _, status = spawn(program, line.fileno(), null)
+    if status != 0:
         sys.exit(f"{program} failed")
     return elapsed
 
 
 def main():
-    args = sys.argv[1:]
-    runs = 400
-    if "--runs" in args:
-        at = args.index("--runs")
-        runs = int(args[at + 1])
-        del args[at:at + 2]
-    if not args:
-        sys.exit(__doc__)
-    programs = [os.path.abspath(p) for p in args]
+    programs, runs = programs_and_runs(__doc__, 400)
     with tempfile.TemporaryDirectory() as folder:
         floor = build_floor(folder)
         line_file = os.path.join(folder, "line")
