@@ -353,8 +353,8 @@ struct rest_case {
   std::string input;
   int status;
   std::string out;
-  std::string rest;         // what the next reader of the file gets
-  std::string before = "";  // what a reader before the program took
+  std::string rest;      // what the next reader of the file gets
+  std::string before{};  // what a reader before the program took
 };
 
 void PrintTo(const rest_case& c, std::ostream* os) {
