@@ -95,15 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const filter_result result =
       run_filter(in.source(), out.sink(), buffer.data(), capacity);
 
-  // A line that was used, decoded or not, leaves what was read after the
-  // line feed or Ctrl-Z that ended it to the next reader.
-  const bool line_used = result.outcome == filter_outcome::decoded ||
-                         result.outcome == filter_outcome::no_clue_word ||
-                         result.outcome == filter_outcome::no_input;
+  // Once a line was read, what was read after the line feed or Ctrl-Z that
+  // ended it is counted, for the next reader; a line used, decoded or not,
+  // gives it back, and a run in trouble nothing.
+  const bool line_read = result.outcome != filter_outcome::too_long &&
+                         result.outcome != filter_outcome::read_failed;
+  const bool line_used =
+      line_read && result.outcome != filter_outcome::write_failed;
   const std::size_t line_end = input.find_first_of("\n\x1a");
   const std::size_t line_bytes =
       line_end == std::string::npos ? input.size() : line_end + 1;
-  check(result.unused_input == (line_used ? in.consumed - line_bytes : 0));
+  check(result.read_past == (line_read ? in.consumed - line_bytes : 0));
+  check(input_to_give_back(result) == (line_used ? result.read_past : 0));
 
   const reading read = read_as_text(input, read_fails);
   if (read.outcome != filter_outcome::decoded) {

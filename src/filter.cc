@@ -1,9 +1,14 @@
 #include "filter.h"
 
-#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "decode.h"
+
+// The capacity's bound comes from the type that the length is narrowed to.
+static_assert(
+    std::is_same_v<decltype(decode_line), int(unsigned char*, std::int32_t)>,
+    "max_filter_capacity follows the type of a line's length");
 
 filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
                          std::size_t capacity) {
@@ -20,7 +25,8 @@ filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
   }
   // The length, up to the first zero byte, is taken once: a byte that a pass
   // turns into zero later stays inside the line, and only shortens what is
-  // written.  line[read.size] is the zero stored after the line.
+  // written.  line[read.size] is the zero stored after the line, and
+  // read.size is at most capacity, which keeps the length exact in 32 bits.
   const auto length = static_cast<std::int32_t>(
       static_cast<const unsigned char*>(std::memchr(line, 0, read.size + 1)) -
       line);
@@ -28,6 +34,20 @@ filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
   if (passes == 0) return {filter_outcome::no_clue_word, 0, 0, read.read_past};
   if (const int error =
           write_text_line(out, line, static_cast<std::size_t>(length)))
-    return {filter_outcome::write_failed, error, passes, 0};
+    return {filter_outcome::write_failed, error, passes, read.read_past};
   return {filter_outcome::decoded, 0, passes, read.read_past};
+}
+
+std::size_t input_to_give_back(const filter_result& result) {
+  switch (result.outcome) {
+    case filter_outcome::decoded:
+    case filter_outcome::no_clue_word:
+    case filter_outcome::no_input:
+      return result.read_past;
+    case filter_outcome::too_long:
+    case filter_outcome::read_failed:
+    case filter_outcome::write_failed:
+      break;
+  }
+  return 0;
 }

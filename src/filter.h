@@ -2,6 +2,8 @@
 #define UNSHIFT_FILTER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "text_stream.h"
 
@@ -18,16 +20,26 @@ struct filter_result {
   filter_outcome outcome;
   int error;
   int passes;  // the passes made, for a decoded line
-  // For decoded, no_clue_word and no_input: the bytes read from in after
-  // the end of the line, which the next reader of the input should get.
-  std::size_t unused_input;
+  // The bytes read from in after the end of the line, where one was read
+  // (for every outcome but too_long and read_failed), and 0 otherwise.
+  std::size_t read_past;
 };
+
+// Line lengths are signed 32-bit, which bounds the capacity of a line.
+inline constexpr std::size_t max_filter_capacity =
+    std::numeric_limits<std::int32_t>::max();
 
 // The whole job: reads one line of text from in, shifts it pass by pass until
 // it holds a clue word, and writes it to out as text.  line is where the line
 // is kept, with room for text_buffer_size(capacity) bytes; capacity is at
-// most INT32_MAX, since line lengths are signed 32-bit.
+// most max_filter_capacity.
 filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
                          std::size_t capacity);
+
+// The bytes that the next reader of the input should get back after a run:
+// those read past the line, when the line was used, decoded or not.  A run
+// in trouble (a line too long, a failed read or write) gives back nothing and
+// leaves the input where reading stopped.
+std::size_t input_to_give_back(const filter_result& result);
 
 #endif

@@ -17,6 +17,7 @@ constexpr int exit_trouble = 2;    // a line too long, a failed read or write
 constexpr std::size_t max_line = 1 << 20;
 constexpr const char too_long_message[] = "line longer than 1048576 bytes";
 static_assert(max_line == 1048576, "too_long_message names the limit");
+static_assert(max_line <= max_filter_capacity);
 
 unsigned char line_buffer[text_buffer_size(max_line)];
 
@@ -43,12 +44,10 @@ int fail(int status, const char* what, int error = 0) {
   return status;
 }
 
-// Finishes the output of a run, reports how it went, and returns its status.
+// Reports how a run went, and returns its status.
 int conclude(const filter_result& result) {
   switch (result.outcome) {
     case filter_outcome::decoded:
-      if (const int error = close_output())
-        return fail(exit_trouble, "write error", error);
       return exit_decoded;
     case filter_outcome::no_clue_word:
       return fail(exit_undecoded, "no clue word at any shift");
@@ -68,10 +67,13 @@ int conclude(const filter_result& result) {
 
 int main() {
   use_binary_streams();
-  const filter_result result =
+  filter_result result =
       run_filter(standard_input, standard_output, line_buffer, max_line);
-  const int status = conclude(result);
-  // A run in trouble leaves the input where reading stopped.
-  if (status != exit_trouble) give_back_input(result.unused_input);
-  return status;
+  // The close is the last write, and can fail as one.
+  if (result.outcome == filter_outcome::decoded)
+    if (const int error = close_output())
+      result = {filter_outcome::write_failed, error, result.passes,
+                result.read_past};
+  give_back_input(input_to_give_back(result));
+  return conclude(result);
 }

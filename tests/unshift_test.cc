@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -353,8 +354,12 @@ struct rest_case {
   std::string input;
   int status;
   std::string out;
-  std::string rest;      // what the next reader of the file gets
+  // What the next reader of the file gets; nullopt where the program gives
+  // back nothing, which leaves it whatever follows the bytes read: at least
+  // the first read_at_least of the input.
+  std::optional<std::string> rest;
   std::string before{};  // what a reader before the program took
+  std::size_t read_at_least = 0;
 };
 
 void PrintTo(const rest_case& c, std::ostream* os) {
@@ -373,7 +378,13 @@ TEST_P(LeavesTheRest, ForTheNextReaderOfAFile) {
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, c.out);
   // Not EXPECT_EQ, whose report of two long texts would be too large.
-  EXPECT_TRUE(result.rest == c.rest)
+  const std::string file = c.before + c.input;
+  const bool rest_as_expected =
+      c.rest ? result.rest == *c.rest
+             : result.rest.size() <=
+                       file.size() - c.before.size() - c.read_at_least &&
+                   file.ends_with(result.rest);
+  EXPECT_TRUE(rest_as_expected)
       << result.rest.size() << " bytes left, beginning "
       << testing::PrintToString(result.rest.substr(0, 40));
 }
@@ -408,9 +419,10 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(100000, 'x')},
         rest_case{std::string(3 * max_line, '\r') + "sgd bzs\nnext\n", 0,
                   "the cat\r\n", "next\n"},
-        // A line too long to use gives back nothing of what was read: here
-        // the reads take the whole file.
-        rest_case{long_line(max_line + 1) + "\nnext\n", 2, "", ""}));
+        // A line too long to use gives back nothing of what was read, and
+        // it takes reading the limit and one byte more to know it.
+        rest_case{long_line(max_line + 1) + "\nnext\n", 2, "", std::nullopt, "",
+                  max_line + 1}));
 
 // A pipe cannot give back what was read from it: the rest is lost, as with
 // any filter that reads more than it uses.
