@@ -3,12 +3,12 @@
 `while unshift; do :; done < lines.txt`.
 
 First, whole processes side by side: a short line alone, and the same line
-followed by megabytes of other lines, each spawned in turn so that the
-machine's drift falls on both alike; the ratio should be close to 1, since
-a run need read no more than its line.  Then the loop over a file of 10,000
+followed by megabytes of other lines, each spawned in turn, in a new order
+each round, so that the machine's drift falls on both alike; the ratio
+should be close to 1, since a run need read no more than its line.  Then the loop over a file of 10,000
 lines, one run per line on the same open file, timed whole, for each program
 given: with two (an earlier build first, say) their ratio, the loops run in
-turn.
+turn, in a new order each round.
 
 usage: line_by_line.py UNSHIFT [UNSHIFT...] [--runs N]
 """
@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from spawning import programs_and_runs, spawn
+from spawning import programs_and_runs, rounds, spawn, spawn_on_file
 
 WORDS = ("the this that a an of to in is it was for on with as by at from "
          "line text shift letter word quick brown fox jumps over lazy dog "
@@ -43,20 +43,12 @@ def lines(count, seed=20261214):
     return "".join(line + "\n" for line in out).encode()
 
 
-def run_on_file(program, path, null):
-    with open(path, "rb") as f:
-        elapsed, faults, status = spawn(program, f.fileno(), null)
-    if status != 0:
-        sys.exit(f"{program} failed on {path}")
-    return elapsed, faults
-
-
 def loop_over(program, path, count, null):
     """Runs program once per line of path, all on the one open file."""
     with open(path, "rb") as f:
         start = time.perf_counter_ns()
         for _ in range(count):
-            if spawn(program, f.fileno(), null)[2] != 0:
+            if spawn(program, f.fileno(), null).status != 0:
                 sys.exit(f"{program} stopped before the end of {path}")
         return time.perf_counter_ns() - start
 
@@ -82,26 +74,23 @@ def main():
         for program in programs:
             times = {alone: [], followed: []}
             faults = {alone: [], followed: []}
-            for _ in range(20):  # warm the page cache
-                run_on_file(program, alone, null)
-                run_on_file(program, followed, null)
-            for _ in range(runs):
-                for path in (alone, followed):
-                    elapsed, minflt = run_on_file(program, path, null)
-                    times[path].append(elapsed)
-                    faults[path].append(minflt)
+            for path in rounds((alone, followed), 20):  # warm the page cache
+                spawn_on_file(program, path, null)
+            for path in rounds((alone, followed), runs):
+                run = spawn_on_file(program, path, null)
+                times[path].append(run.wall_ns)
+                faults[path].append(run.minor_faults)
             a, b = (statistics.median(times[p]) for p in (alone, followed))
             print(f"  {program}: alone {a / 1e3:.0f} us, followed {b / 1e3:.0f} us, "
                   f"ratio {b / a:.3f}; minor faults "
                   f"{statistics.median(faults[alone]):.0f} and "
                   f"{statistics.median(faults[followed]):.0f}")
-        rounds = 3
+        loop_rounds = 3
         print(f"\n{line_count} lines, one run each on the same file: "
-              f"{rounds} loops each, in turn")
+              f"{loop_rounds} loops each, in turn, in a new order each round")
         loops = {p: [] for p in programs}
-        for _ in range(rounds):
-            for program in programs:
-                loops[program].append(loop_over(program, many, line_count, null))
+        for program in rounds(programs, loop_rounds):
+            loops[program].append(loop_over(program, many, line_count, null))
         for program in programs:
             print(f"  {program}: fastest loop {min(loops[program]) / 1e6:.0f} ms")
         if len(programs) == 2:

@@ -4,34 +4,22 @@ file and written to /dev/null, beside echo_line, which reads the line and
 writes it back through the same text-stream layer and nothing else, and
 byte_mover, which reads all its input in large blocks and writes it back
 without looking at it: the least that any filter of a long line can cost.
-The three run in turn, so that the machine's drift falls on all alike.
+The three run in turn, in a new order each round, so that the machine's
+drift falls on all alike.
 
-usage: process.py BUILD_DIR [RUNS]
+usage: process.py BUILD_DIR [--runs N]
 """
 import os
 import statistics
 import subprocess
-import sys
 import tempfile
 
-
-def cpu_time(program, line_file, null):
-    with open(line_file, "rb") as line:
-        pid = os.posix_spawn(program, [program], {},
-                             file_actions=[(os.POSIX_SPAWN_DUP2, line.fileno(), 0),
-                                           (os.POSIX_SPAWN_DUP2, null, 1),
-                                           (os.POSIX_SPAWN_DUP2, null, 2)])
-        _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) not in (0, 1):
-        sys.exit(f"{program} failed on {line_file}")
-    return usage.ru_utime + usage.ru_stime
+from spawning import programs_and_runs, rounds, spawn_on_file
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    builds, runs = programs_and_runs(__doc__, 100)
+    build = builds[0]
     programs = [os.path.join(build, "benchmark", "byte_mover"),
                 os.path.join(build, "benchmark", "echo_line"),
                 os.path.join(build, "unshift")]
@@ -45,9 +33,9 @@ def main():
         for name in sorted(os.listdir(folder)):
             line_file = os.path.join(folder, name)
             times = {program: [] for program in programs}
-            for _ in range(runs):
-                for program in programs:
-                    times[program].append(cpu_time(program, line_file, null))
+            for program in rounds(programs, runs):
+                times[program].append(
+                    spawn_on_file(program, line_file, null, (0, 1)).cpu_s)
             mover, echo, unshift = (statistics.median(times[p]) for p in programs)
             print(f"{name:20} {mover * 1e6:13.0f} {echo * 1e6:12.0f} "
                   f"{unshift * 1e6:10.0f} {echo / mover:12.2f} "
