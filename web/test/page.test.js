@@ -138,9 +138,13 @@ async function paste(page, text) {
   await page.keyboard.press('ControlOrMeta+V');
 }
 
+// The summary keeps its last text while lines run, so the text alone may be
+// an earlier edit's: no line may be running either.
 async function waitForSummary(page, text, timeout = 300000) {
   await page.waitForFunction(
-      (expected) => document.getElementById('summary').textContent === expected,
+      (expected) =>
+          document.getElementById('summary').textContent === expected &&
+          !document.querySelector('#results > li[data-status="running"]'),
       text, {timeout, polling: 50});
 }
 
