@@ -10,9 +10,10 @@
 //             W3C WebDriver; it has no headless mode, so it needs an X
 //             display (DISPLAY), which xvfb-run gives
 //
-// No engine's own test harness is used: every operation is the driver's
-// input (keys, mouse) or a script run in the page.  What an engine cannot
-// show is in its `limits`, which the tests report.
+// The executables are found where Debian puts them, or named by CHROMIUM,
+// FIREFOX, WEBKIT_WEBDRIVER and MINIBROWSER.  Every operation is the
+// driver's own input (keys, a click) or a script run in the page.  What an
+// engine's driver cannot show is in its `limits`, which the tests report.
 
 import {spawn} from 'node:child_process';
 import {existsSync, readdirSync} from 'node:fs';
@@ -35,8 +36,7 @@ const firefoxPrefs = {
   'dom.events.testing.asyncClipboard': true,
 };
 
-// The executable of each engine, from the environment or where Debian puts
-// it.  MiniBrowser lives in a folder named after the machine's triplet.
+// MiniBrowser lives in a folder named after the machine's triplet.
 function minibrowser() {
   const lib = '/usr/lib';
   for (const folder of existsSync(lib) ? readdirSync(lib) : []) {
@@ -46,7 +46,7 @@ function minibrowser() {
   return undefined;
 }
 
-export const engines = {
+const engines = {
   chromium: {
     executables: () => ({CHROMIUM: process.env.CHROMIUM ?? '/usr/bin/chromium'})
   },
@@ -327,19 +327,11 @@ class Context {
 
 // Chromium and Firefox through puppeteer-core.
 async function launchPuppeteer(engine, executable) {
+  const options = engine === 'chromium' ?
+      {browser: 'chrome', args: chromiumFlags} :
+      {browser: 'firefox', extraPrefsFirefox: firefoxPrefs};
   const browser = await puppeteer.launch(
-      engine === 'chromium' ? {
-        browser: 'chrome',
-        executablePath: executable,
-        headless: true,
-        args: chromiumFlags,
-      } :
-                              {
-                                browser: 'firefox',
-                                executablePath: executable,
-                                headless: true,
-                                extraPrefsFirefox: firefoxPrefs,
-                              });
+      {...options, executablePath: executable, headless: true});
   const newDriver = async ({permissions = []} = {}) => {
     const context = await browser.createBrowserContext();
     if (engine === 'chromium') {
