@@ -434,6 +434,8 @@ async function launchWebKit(
           binary,
           args: [
             '--automation',
+            // Else a script's clipboard read is refused, where Chromium's
+            // clipboard-read permission would let it through.
             '--javascript-can-access-clipboard=true',
           ],
         },
