@@ -405,6 +405,8 @@ async function launchWebKit(
   }
   const port = await freePort();
   const server = spawn(driverPath, [`--port=${port}`], {stdio: 'ignore'});
+  // The driver would outlive a run that stops before closing the session.
+  process.on('exit', () => server.kill());
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {
