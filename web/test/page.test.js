@@ -1,13 +1,15 @@
-// The web page in a real browser: Debian's Chromium, headless, driven by
-// playwright-core, with the page opened from disk.  Every result that the
-// page shows is held to what the native program writes for the same bytes.
+// The web page in a real browser, opened from disk: Debian's Chromium or
+// Firefox, headless, or WebKitGTK under an X display, as browsers.js drives
+// them.  Every result that the page shows is held to what the native
+// program writes for the same bytes.
 //
 //   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
-//     node --test test/
+//     UNSHIFT_BROWSER=chromium node --test test/
 //
-// CHROMIUM names the browser if it is not /usr/bin/chromium.  The times and
-// the longest tasks of the big pastes are reported as diagnostics, never
-// held to a limit.
+// UNSHIFT_BROWSER is chromium (the default), firefox or webkit; browsers.js
+// says where each one's executables are looked for.  The times and the
+// longest tasks of the big pastes are reported as diagnostics, never held to
+// a limit, and so is whatever the engine cannot show.
 
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
@@ -15,15 +17,15 @@ import {existsSync} from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
-import {chromium} from 'playwright-core';
+
+import {launch} from './browsers.js';
 
 const native = process.env.UNSHIFT_NATIVE;
 const pagePath = process.env.UNSHIFT_PAGE;
-const browserPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const engine = process.env.UNSHIFT_BROWSER ?? 'chromium';
 const required = {
   UNSHIFT_NATIVE: native,
   UNSHIFT_PAGE: pagePath,
-  CHROMIUM: browserPath,
 };
 for (const [name, file] of Object.entries(required)) {
   if (!file || !existsSync(file)) {
@@ -32,16 +34,6 @@ for (const [name, file] of Object.entries(required)) {
 }
 const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
 const mebibyte = 1 << 20;
-const launchFlags = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
 
 // The page's way of showing bytes, written here from its description on the
 // page: each CR LF a line end; printable ASCII as itself but the backslash,
@@ -92,30 +84,33 @@ function summaryOf(results) {
 }
 
 // A page of its own in a context of its own, with every request it makes,
-// every breach of its policy and every long task on its main thread
-// recorded, and the time from its first input after a reset to the last
-// change of the summary.
+// every breach of its policy and every long task on its main thread recorded
+// (where the engine has long tasks), and the time from its first input after a
+// reset to the last change of the summary.  The script runs before the page's
+// own where the engine's driver can, else once it has loaded.
 async function openPage(browser) {
   const context = await browser.newContext(
       {permissions: ['clipboard-read', 'clipboard-write']});
-  const requests = [];
-  context.on('request', (request) => requests.push(request.url()));
   await context.addInitScript(() => {
     window.measured = {violations: [], longTasks: [], input: null, told: null};
     document.addEventListener('securitypolicyviolation', (event) => {
       window.measured.violations.push(
           `${event.violatedDirective} ${event.blockedURI}`);
     });
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
-        window.measured.longTasks.push(
-            {start: entry.startTime, duration: entry.duration});
-      }
-    }).observe({type: 'longtask', buffered: true});
+    if (!PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+      window.measured.longTasks = null;
+    } else {
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          window.measured.longTasks.push(
+              {start: entry.startTime, duration: entry.duration});
+        }
+      }).observe({type: 'longtask', buffered: true});
+    }
     document.addEventListener('input', (event) => {
       window.measured.input ??= event.timeStamp;
     }, true);
-    document.addEventListener('DOMContentLoaded', () => {
+    const watchSummary = () => {
       new MutationObserver(() => {
         window.measured.told = performance.now();
       }).observe(document.getElementById('summary'), {
@@ -123,11 +118,16 @@ async function openPage(browser) {
         characterData: true,
         subtree: true
       });
-    });
+    };
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', watchSummary);
+    } else {
+      watchSummary();
+    }
   });
   const page = await context.newPage();
   await page.goto(pageUrl);
-  return {context, page, requests};
+  return {context, page, requests: () => page.requests()};
 }
 
 // A paste as a user makes it, through the clipboard: one input event for
@@ -138,9 +138,13 @@ async function paste(page, text) {
   await page.keyboard.press('ControlOrMeta+V');
 }
 
+// The summary keeps its last text while lines run, so the text alone may be
+// an earlier edit's: no line may be running either.
 async function waitForSummary(page, text, timeout = 300000) {
   await page.waitForFunction(
-      (expected) => document.getElementById('summary').textContent === expected,
+      (expected) =>
+          document.getElementById('summary').textContent === expected &&
+          !document.querySelector('#results > li[data-status="running"]'),
       text, {timeout, polling: 50});
 }
 
@@ -156,18 +160,19 @@ async function shownResults(page) {
 
 // The time from the input to the summary, the task that took the paste (the
 // browser's own work on the text box, with the page's handler in it), and
-// the longest task after it, in milliseconds.
+// the longest task after it, in milliseconds; the tasks are null in an
+// engine without long task entries.
 async function measure(page) {
   return page.evaluate(() => {
     const {input, told, longTasks} = window.measured;
-    const longest = (tasks) =>
-        Math.round(Math.max(0, ...tasks.map((task) => task.duration)));
+    const longest = (keep) => longTasks &&
+        Math.round(Math.max(
+            0, ...longTasks.filter(keep).map((task) => task.duration)));
     return {
       toAllShown: Math.round(told - input),
-      pasteTask: longest(longTasks.filter(
-          (task) =>
-              task.start <= input && task.start + task.duration >= input)),
-      longestTaskAfter: longest(longTasks.filter((task) => task.start > input)),
+      pasteTask: longest(
+          (task) => task.start <= input && task.start + task.duration >= input),
+      longestTaskAfter: longest((task) => task.start > input),
     };
   });
 }
@@ -176,29 +181,39 @@ async function resetMeasures(page) {
   await page.evaluate(() => {
     window.measured.input = null;
     window.measured.told = null;
-    window.measured.longTasks.length = 0;
+    if (window.measured.longTasks) window.measured.longTasks.length = 0;
   });
 }
 
 let browser;
 before(async () => {
-  browser =
-      await chromium.launch({executablePath: browserPath, args: launchFlags});
+  browser = await launch(engine);
 });
 after(async () => {
   await browser?.close();
 });
 
+// What the engine's driver cannot show the tests, and how they do without.
+test(`the engine: ${engine}`, (t) => {
+  for (const [what, why] of Object.entries(browser.limits)) {
+    t.diagnostic(`${what}: ${why}`);
+  }
+});
+
 // Requests must stay in the page: the file itself and the worker that the
-// page starts from a blob: URL of its own script.
+// page starts from a blob: URL of its own script.  A data: URL holds what it
+// names, so nothing goes out for it; Firefox loads one for the bullets of
+// its own stylesheet, and one from the page would break the page's policy.
 function assertOnlyOwnRequests(requests) {
-  const others =
-      requests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
+  const others = requests.filter(
+      (url) => url !== pageUrl && !url.startsWith('blob:') &&
+          !url.startsWith('data:'));
   assert.deepEqual(others, [], 'the page asked for something beyond itself');
 }
 
+// `requests` gives what the page asked for, as the engine's driver knows it.
 async function assertClean(page, requests) {
-  assertOnlyOwnRequests(requests);
+  assertOnlyOwnRequests(await requests());
   assert.deepEqual(
       await page.evaluate(() => window.measured.violations), [],
       'the page broke its own content security policy');
@@ -427,7 +442,12 @@ describe('copying, the keyboard and screen readers', () => {
         await context.close();
       });
 
-  test('without WebAssembly SIMD the page says so', async () => {
+  test('without WebAssembly SIMD the page says so', async (t) => {
+    if (browser.limits.initScripts) {
+      t.skip(`the script must run before the page's: ${
+          browser.limits.initScripts}`);
+      return;
+    }
     const context = await browser.newContext();
     await context.addInitScript(() => {
       WebAssembly.validate = () => false;

@@ -1,0 +1,563 @@
+// The three browser engines that the page's tests run in, behind the few
+// page operations that the tests use, shaped after playwright's so that a
+// test reads the same whatever the engine:
+//
+//   chromium  Debian's chromium, headless, through puppeteer-core over the
+//             DevTools protocol
+//   firefox   Debian's firefox-esr, headless, through puppeteer-core over
+//             WebDriver BiDi, which Firefox speaks itself
+//   webkit    WebKitGTK's MiniBrowser through WebKitWebDriver, over classic
+//             W3C WebDriver; it has no headless mode, so it needs an X
+//             display (DISPLAY), which xvfb-run gives
+//
+// The executables are found where Debian puts them, or named by CHROMIUM,
+// FIREFOX, WEBKIT_WEBDRIVER and MINIBROWSER.  Every operation is the
+// driver's own input (keys, a click) or a script run in the page.  What an
+// engine's driver cannot show is in its `limits`, which the tests report.
+
+import {spawn} from 'node:child_process';
+import {existsSync, readdirSync} from 'node:fs';
+import {createServer} from 'node:net';
+import puppeteer from 'puppeteer-core';
+
+const chromiumFlags = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// Firefox asks the user before a script reads the clipboard; this switch,
+// made for tests, lets it read as Chromium's clipboard-read permission does.
+const firefoxPrefs = {
+  'dom.events.testing.asyncClipboard': true,
+};
+
+// MiniBrowser lives in a folder named after the machine's triplet.
+function minibrowser() {
+  const lib = '/usr/lib';
+  for (const folder of existsSync(lib) ? readdirSync(lib) : []) {
+    const file = `${lib}/${folder}/webkit2gtk-4.1/MiniBrowser`;
+    if (existsSync(file)) return file;
+  }
+  return undefined;
+}
+
+const engines = {
+  chromium: {
+    executables: () => ({CHROMIUM: process.env.CHROMIUM ?? '/usr/bin/chromium'})
+  },
+  firefox: {
+    executables: () =>
+        ({FIREFOX: process.env.FIREFOX ?? '/usr/bin/firefox-esr'})
+  },
+  webkit: {
+    executables: () => ({
+      WEBKIT_WEBDRIVER:
+          process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
+      MINIBROWSER: process.env.MINIBROWSER ?? minibrowser(),
+    }),
+  },
+};
+
+// Key names as the tests write them, playwright's: a combination is joined
+// by '+', and ControlOrMeta is the platform's shortcut modifier.
+function keysOf(combination) {
+  return combination.split('+').map(
+      (key) => key === 'ControlOrMeta' ?
+          (process.platform === 'darwin' ? 'Meta' : 'Control') :
+          key);
+}
+
+// The elements that a locator's steps name, found in the page.  This
+// function is sent to the page as its source, so it must stand alone.  Roles
+// and names follow the ARIA rules as far as this page's markup needs:
+// explicit roles, the implicit ones of its elements, and names from
+// aria-labelledby, aria-label, a <label for> or the element's own text.
+function findElements(steps) {
+  const implicitRoles = {
+    TEXTAREA: 'textbox',
+    BUTTON: 'button',
+    LI: 'listitem',
+    OL: 'list',
+    UL: 'list',
+    H1: 'heading',
+    H2: 'heading',
+    H3: 'heading',
+    H4: 'heading',
+    H5: 'heading',
+    H6: 'heading',
+    OUTPUT: 'status',
+    MAIN: 'main',
+    PROGRESS: 'progressbar',
+    A: 'link',
+  };
+  const nameFromContent =
+      new Set(['button', 'heading', 'link', 'listitem', 'status', 'alert']);
+  const squeeze = (text) => (text ?? '').replace(/\s+/g, ' ').trim();
+  const roleOf = (element) =>
+      element.getAttribute('role') ?? implicitRoles[element.tagName] ?? null;
+  const hidden = (element) =>
+      element.closest('[hidden], [aria-hidden="true"]') !== null ||
+      element.getClientRects().length === 0 ||
+      getComputedStyle(element).visibility === 'hidden';
+  const nameOf = (element) => {
+    const labelledBy = element.getAttribute('aria-labelledby');
+    if (labelledBy) {
+      return squeeze(labelledBy.split(/\s+/)
+                         .map((id) => document.getElementById(id)?.textContent)
+                         .join(' '));
+    }
+    const label = element.getAttribute('aria-label');
+    if (label) return squeeze(label);
+    if (element.labels?.length) {
+      return squeeze([...element.labels].map((l) => l.textContent).join(' '));
+    }
+    return nameFromContent.has(roleOf(element)) ? squeeze(element.textContent) :
+                                                  '';
+  };
+  const matches = (text, wanted, exact) => exact ?
+      squeeze(text) === wanted :
+      squeeze(text).toLowerCase().includes(wanted.toLowerCase());
+  let found = [document.documentElement];
+  for (const step of steps) {
+    const below = (root) => [...root.querySelectorAll('*')];
+    if (step.css) {
+      found = found.flatMap((root) => [...root.querySelectorAll(step.css)]);
+    } else if (step.role) {
+      found = found.flatMap(below).filter(
+          (element) => roleOf(element) === step.role && !hidden(element) &&
+              (step.name === undefined ||
+               matches(nameOf(element), step.name, step.exact)));
+    } else if (step.text) {
+      found = found.flatMap(below).filter(
+          (element) => !hidden(element) &&
+              matches(element.textContent, step.text, step.exact) &&
+              ![...element.children].some(
+                  (child) =>
+                      matches(child.textContent, step.text, step.exact)));
+    } else if (step.hasText) {
+      found = found.filter(
+          (element) => matches(element.textContent, step.hasText, false));
+    }
+    found = [...new Set(found)];
+  }
+  return found;
+}
+
+// The elements of a page that a chain of steps names, as playwright's
+// locators do: nothing is looked up until an operation runs, and an
+// operation on one element fails unless exactly one matches.
+class Locator {
+  constructor(page, steps) {
+    this.page = page;
+    this.steps = steps;
+  }
+
+  locator(css) {
+    return new Locator(this.page, [...this.steps, {css}]);
+  }
+
+  filter({hasText}) {
+    return new Locator(this.page, [...this.steps, {hasText}]);
+  }
+
+  // Runs `action`, a function of the element and `arg`, on the one element.
+  async #onOne(action, arg) {
+    const result = await this.page.evaluateSource(`(() => {
+      const found = (${findElements})(${JSON.stringify(this.steps)});
+      if (found.length !== 1) return {count: found.length};
+      return {count: 1, value: (${action})(found[0], ${JSON.stringify(arg)})};
+    })()`);
+    if (result.count !== 1) {
+      throw new Error(`${result.count} elements match ${
+          JSON.stringify(this.steps)}, where one should`);
+    }
+    return result.value;
+  }
+
+  async count() {
+    return this.page.evaluateSource(
+        `(${findElements})(${JSON.stringify(this.steps)}).length`);
+  }
+
+  async evaluate(action, arg) {
+    return this.#onOne(action, arg);
+  }
+
+  async textContent() {
+    return this.#onOne((element) => element.textContent);
+  }
+
+  async isVisible() {
+    return this.#onOne(
+        (element) => element.getClientRects().length > 0 &&
+            getComputedStyle(element).visibility !== 'hidden');
+  }
+
+  async focus() {
+    await this.#onOne((element) => element.focus());
+  }
+
+  async waitFor({timeout = 30000} = {}) {
+    const deadline = Date.now() + timeout;
+    while ((await this.count()) !== 1) {
+      if (Date.now() > deadline) {
+        throw new Error(
+            `no element came to match ${JSON.stringify(this.steps)}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  // A click of the mouse at the middle of the element, as a user makes it.
+  async click() {
+    const {x, y} = await this.#onOne((element) => {
+      element.scrollIntoView({block: 'center'});
+      const box = element.getBoundingClientRect();
+      return {x: box.x + box.width / 2, y: box.y + box.height / 2};
+    });
+    await this.page.driver.click(
+        Math.round(x), Math.round(y),
+        `(${findElements})(${JSON.stringify(this.steps)})[0]`);
+  }
+
+  async pressSequentially(text) {
+    await this.focus();
+    await this.page.keyboard.type(text);
+  }
+
+  async press(combination) {
+    await this.focus();
+    await this.page.keyboard.press(combination);
+  }
+}
+
+// One page, over a driver that gives the engine's own operations: run a
+// script, press and release keys, type text, click at a point, and the
+// addresses that the page asked for.
+class Page {
+  constructor(driver, initScripts) {
+    this.driver = driver;
+    this.initScripts = initScripts;
+    this.keyboard = {
+      press: (combination) => driver.press(keysOf(combination)),
+      type: (text) => driver.type(text),
+      // Text that no key gives goes in as an input method puts it: the
+      // browser's own insertText command on the focused field, which
+      // makes one input event for the whole text.
+      insertText: (text) => this.evaluate(
+          (inserted) => document.execCommand('insertText', false, inserted),
+          text),
+    };
+  }
+
+  async goto(url) {
+    await this.driver.goto(url, this.initScripts);
+  }
+
+  // The value of a script's expression, awaited; it travels as JSON.
+  async evaluateSource(expression) {
+    const json = await this.driver.evaluate(
+        `(async () => JSON.stringify({value: await (${expression})}))()`);
+    return JSON.parse(json).value;
+  }
+
+  async evaluate(action, arg) {
+    return this.evaluateSource(`(${action})(${JSON.stringify(arg)})`);
+  }
+
+  async waitForFunction(condition, arg, {timeout = 30000, polling = 100} = {}) {
+    const deadline = Date.now() + timeout;
+    while (!(await this.evaluate(condition, arg))) {
+      if (Date.now() > deadline) {
+        throw new Error(`waited ${timeout} ms for ${condition}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, polling));
+    }
+  }
+
+  async title() {
+    return this.evaluateSource('document.title');
+  }
+
+  requests() {
+    return this.driver.requests();
+  }
+
+  getByRole(role, {name, exact = false} = {}) {
+    return new Locator(this, [{role, name, exact}]);
+  }
+
+  getByText(text, {exact = false} = {}) {
+    return new Locator(this, [{text, exact}]);
+  }
+
+  locator(css) {
+    return new Locator(this, [{css}]);
+  }
+}
+
+// A set of pages with init scripts of their own, as a playwright context.
+class Context {
+  constructor(browser, options) {
+    this.browser = browser;
+    this.options = options;
+    this.initScripts = [];
+    this.closers = [];
+  }
+
+  async addInitScript(script) {
+    this.initScripts.push(`(${script})()`);
+  }
+
+  async newPage() {
+    const {driver, close} = await this.browser.newDriver(this.options);
+    this.closers.push(close);
+    return new Page(driver, this.initScripts);
+  }
+
+  async close() {
+    for (const close of this.closers.splice(0)) await close();
+  }
+}
+
+// Chromium and Firefox through puppeteer-core.
+async function launchPuppeteer(engine, executable) {
+  const options = engine === 'chromium' ?
+      {browser: 'chrome', args: chromiumFlags} :
+      {browser: 'firefox', extraPrefsFirefox: firefoxPrefs};
+  const browser = await puppeteer.launch(
+      {...options, executablePath: executable, headless: true});
+  const newDriver = async ({permissions = []} = {}) => {
+    const context = await browser.createBrowserContext();
+    if (engine === 'chromium') {
+      for (const name of permissions) {
+        await context.setPermission(
+            '*', {permission: {name}, state: 'granted'});
+      }
+    }
+    const page = await context.newPage();
+    const requested = [];
+    page.on('request', (request) => requested.push(request.url()));
+    const driver = {
+      goto: async (url, initScripts) => {
+        for (const script of initScripts) {
+          await page.evaluateOnNewDocument(script);
+        }
+        await page.goto(url);
+      },
+      evaluate: (source) => page.evaluate(source),
+      press: async (keys) => {
+        const modifiers = keys.slice(0, -1);
+        for (const key of modifiers) await page.keyboard.down(key);
+        await page.keyboard.press(keys.at(-1));
+        for (const key of modifiers.reverse()) await page.keyboard.up(key);
+      },
+      type: (text) => page.keyboard.type(text),
+      click: (x, y) => page.mouse.click(x, y),
+      requests: async () => requested,
+    };
+    return {driver, close: () => context.close()};
+  };
+  return {
+    limits: engine === 'chromium' ? {} : {
+      longTasks: 'Firefox has no longtask performance entries',
+    },
+    newContext: async (options) => new Context({newDriver}, options),
+    close: () => browser.close(),
+  };
+}
+
+// Classic W3C WebDriver over HTTP, as WebKitWebDriver speaks it.
+const webdriverKeys = {
+  Control: '\uE009',
+  Meta: '\uE03D',
+  Shift: '\uE008',
+  Alt: '\uE00A',
+  Tab: '\uE004',
+  Enter: '\uE007',
+  End: '\uE010',
+  Home: '\uE011',
+  Backspace: '\uE003',
+  '\n': '\uE007',
+};
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function launchWebKit(
+    {WEBKIT_WEBDRIVER: driverPath, MINIBROWSER: binary}) {
+  if (!process.env.DISPLAY) {
+    throw new Error(
+        'WebKitGTK\'s MiniBrowser has no headless mode: run under xvfb-run');
+  }
+  const port = await freePort();
+  const server = spawn(driverPath, [`--port=${port}`], {stdio: 'ignore'});
+  // The driver would outlive a run that stops before closing the session.
+  process.on('exit', () => server.kill());
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, {
+      method,
+      headers: {'content-type': 'application/json'},
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (!response.ok) {
+      throw new Error(`WebDriver ${method} ${path}: ${answer.value?.error}: ${
+          answer.value?.message}`);
+    }
+    return answer.value;
+  };
+  for (let tries = 0;; ++tries) {
+    try {
+      if ((await call('GET', '/status')).ready) break;
+    } catch (error) {
+      if (tries > 100) throw error;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const {sessionId} = await call('POST', '/session', {
+    capabilities: {
+      alwaysMatch: {
+        'webkitgtk:browserOptions': {
+          binary,
+          args: [
+            '--automation',
+            // Else a script's clipboard read is refused, where Chromium's
+            // clipboard-read permission would let it through.
+            '--javascript-can-access-clipboard=true',
+          ],
+        },
+      },
+    },
+  });
+  const session = `/session/${sessionId}`;
+  await call('POST', `${session}/timeouts`, {script: 600000, pageLoad: 60000});
+  const keyActions = (actions) => call('POST', `${session}/actions`, {
+    actions: [{type: 'key', id: 'keyboard', actions}],
+  });
+  const keyValue = (key) =>
+      webdriverKeys[key] ?? (key.length === 1 ? key : (() => {
+        throw new Error(`no WebDriver key for ${key}`);
+      })());
+  // The driver keeps one window open all along, so that the session lives;
+  // each page gets a window of its own, as each playwright page a tab.
+  let current = await call('GET', `${session}/window`);
+  const use = async (handle) => {
+    if (handle !== current) {
+      await call('POST', `${session}/window`, {handle});
+      current = handle;
+    }
+  };
+  const newDriver = async () => {
+    const {handle} = await call('POST', `${session}/window/new`, {type: 'tab'});
+    await use(handle);
+    const driver = {
+      // Classic WebDriver has no script that runs before the page's own:
+      // the init scripts run as soon as the page has loaded.
+      goto: async (url, initScripts) => {
+        await use(handle);
+        await call('POST', `${session}/url`, {url});
+        for (const script of initScripts) await driver.evaluate(script);
+      },
+      evaluate: async (source) => {
+        await use(handle);
+        const answer = await call('POST', `${session}/execute/async`, {
+          script: `const done = arguments[arguments.length - 1];
+            Promise.resolve().then(() => ${source}).then(
+              (value) => done({value}), (error) => done({error: String(error)}));`,
+          args: [],
+        });
+        if ('error' in answer) throw new Error(answer.error);
+        return answer.value;
+      },
+      press: async (keys) => {
+        await use(handle);
+        const values = keys.map(keyValue);
+        await keyActions([
+          ...values.map((value) => ({type: 'keyDown', value})),
+          ...values.reverse().map((value) => ({type: 'keyUp', value})),
+        ]);
+      },
+      type: async (text) => {
+        await use(handle);
+        await keyActions([...text].flatMap((key) => {
+          const value = keyValue(key);
+          return [{type: 'keyDown', value}, {type: 'keyUp', value}];
+        }));
+      },
+      // WebDriver's own click on the element, which WebKitWebDriver makes
+      // with the mouse as a user would; its pointer actions at a point of
+      // the window wait for an answer that never comes under Xvfb.
+      click: async (x, y, element) => {
+        await use(handle);
+        const found = await call('POST', `${session}/execute/sync`, {
+          script: `return ${element};`,
+          args: [],
+        });
+        const id = Object.values(found)[0];
+        await call('POST', `${session}/element/${id}/click`, {});
+      },
+      // No network events in classic WebDriver: the page's resource timing
+      // entries name what it fetched.
+      requests: () => driver.evaluate(
+          `performance.getEntriesByType('resource').map((entry) => entry.name)`),
+    };
+    const close = async () => {
+      await use(handle);
+      await call('DELETE', `${session}/window`);
+      const [first] = await call('GET', `${session}/window/handles`);
+      current = undefined;
+      await use(first);
+    };
+    return {driver, close};
+  };
+  return {
+    limits: {
+      longTasks: 'WebKit has no longtask performance entries',
+      initScripts:
+          'classic WebDriver runs no script before the page\'s own, so what ' +
+          'the tests watch is set up once the page has loaded',
+      requests: 'classic WebDriver reports no network traffic: the page\'s ' +
+          'resource timing entries stand for its requests',
+    },
+    newContext: async (options) => new Context({newDriver}, options),
+    close: async () => {
+      try {
+        await call('DELETE', session);
+      } finally {
+        server.kill();
+      }
+    },
+  };
+}
+
+// The engine named, launched; its executables must exist.
+export async function launch(engine) {
+  const found = engines[engine];
+  if (!found) {
+    throw new Error(
+        `no engine ${engine}: one of ${Object.keys(engines).join(', ')}`);
+  }
+  const executables = found.executables();
+  for (const [name, file] of Object.entries(executables)) {
+    if (!file || !existsSync(file)) {
+      throw new Error(`${name} must name an existing file (it is ${file})`);
+    }
+  }
+  if (engine === 'webkit') return launchWebKit(executables);
+  return launchPuppeteer(engine, Object.values(executables)[0]);
+}
