@@ -7,8 +7,12 @@
 // page free to answer.
 
 // Results are shown in slices of at most this long, between which the
-// browser answers the user.
+// browser answers the user; but where the browser's own work makes frames
+// far longer (a text box of megabytes, which it goes over after every
+// change to the page while it has the focus), a slice takes up to half the
+// time since the last, so that there are fewer such frames.
 const sliceMilliseconds = 8;
+const longestSliceMilliseconds = 250;
 // A run of lines shorter than this goes without a progress bar, and the
 // live region waits for its outcome instead of telling that it runs.
 const progressDelayMilliseconds = 250;
@@ -137,9 +141,14 @@ function scheduleShow() {
 
 // Brings the results up to date, for a slice of time at most; what is left
 // goes on in a later task.
+let lastShown = 0;
 function show() {
   const start = performance.now();
-  const due = () => performance.now() - start > sliceMilliseconds;
+  const slice = Math.min(
+      longestSliceMilliseconds,
+      Math.max(sliceMilliseconds, (start - lastShown) / 2));
+  lastShown = start;
+  const due = () => performance.now() - start > slice;
   while (showFrom < lines.length) {
     if (due()) {
       scheduleShow();

@@ -39,8 +39,13 @@ const escapedByte = Array.from({length: 256}, (_, byte) => {
 // A long result goes to the page in pieces that it can show one at a time
 // within a frame: each at most this many characters escaped, or this many
 // CR LFs, and never with a CR LF split between two.
-const pieceCharacters = 4096;
-const pieceLineEnds = 256;
+const pieceCharacters = 32768;
+const pieceLineEnds = 2048;
+
+// A byte that stands as itself, and a decoder for runs of them, which takes
+// a megabyte of plain text far faster than a byte at a time.
+const plain = (byte) => byte >= 0x20 && byte <= 0x7e && byte !== 0x5c;
+const plainDecoder = new TextDecoder('latin1');
 
 // The bytes escaped, in pieces.
 function escapedPieces(bytes) {
@@ -49,11 +54,20 @@ function escapedPieces(bytes) {
   let characters = 0;
   let lineEnds = 0;
   for (let i = 0; i < bytes.length; ++i) {
-    const part = escapedByte[bytes[i]];
-    parts.push(part);
-    characters += part.length;
-    if (bytes[i] === lineFeed && i > 0 && bytes[i - 1] === carriageReturn) {
-      ++lineEnds;
+    if (plain(bytes[i])) {
+      let end = i + 1;
+      const room = i + pieceCharacters - characters;
+      while (end < bytes.length && end < room && plain(bytes[end])) ++end;
+      parts.push(plainDecoder.decode(bytes.subarray(i, end)));
+      characters += end - i;
+      i = end - 1;
+    } else {
+      const part = escapedByte[bytes[i]];
+      parts.push(part);
+      characters += part.length;
+      if (bytes[i] === lineFeed && i > 0 && bytes[i - 1] === carriageReturn) {
+        ++lineEnds;
+      }
     }
     const splitsLineEnd =
         bytes[i] === carriageReturn && bytes[i + 1] === lineFeed;
