@@ -10,9 +10,10 @@
 // browser answers the user; but where the browser's own work makes frames
 // far longer (a text box of megabytes, which it goes over after every
 // change to the page while it has the focus), a slice takes up to half the
-// time since the last, so that there are fewer such frames.
+// time since the last, so that there are fewer such frames, and never so
+// long that the page's own task keeps the user waiting.
 const sliceMilliseconds = 8;
-const longestSliceMilliseconds = 250;
+const longestSliceMilliseconds = 40;
 // A run of lines shorter than this goes without a progress bar, and the
 // live region waits for its outcome instead of telling that it runs.
 const progressDelayMilliseconds = 250;
