@@ -1,6 +1,11 @@
 // node run_wasi.mjs MODULE [ARGUMENT...]: runs the WASI command module
 // MODULE under Node.js, with these arguments and the standard streams, and
 // exits with its status.  Node.js 20 or later, with nothing else.
+//
+// A module that cannot be read or run, or that traps, has no status of its
+// own: the runner says so in one line and exits with the program's status
+// for trouble, which is neither an answer nor its absence, so that a caller
+// that tells "no answer" from "trouble" takes it as what it is.
 import { readFile } from 'node:fs/promises';
 import { basename } from 'node:path';
 import process from 'node:process';
@@ -14,11 +19,16 @@ process.emitWarning = (warning, ...rest) => {
 };
 const { WASI } = await import('node:wasi');
 
+// The program's own status for trouble (src/main.cc), and the prefix of its
+// messages.
+const exitTrouble = 2;
+const messagePrefix = 'unshift: ';
+
 const [path, ...args] = process.argv.slice(2);
 if (path === undefined) {
   const runner = basename(process.argv[1]);
   process.stderr.write(`usage: node ${runner} MODULE [ARGUMENT...]\n`);
-  process.exit(2);
+  process.exit(exitTrouble);
 }
 const wasi = new WASI({
   version: 'preview1',
@@ -28,6 +38,15 @@ const wasi = new WASI({
   stderr: 2,
   returnOnExit: true,
 });
-const module = await WebAssembly.compile(await readFile(path));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
-process.exitCode = wasi.start(instance);
+try {
+  const module = await WebAssembly.compile(await readFile(path));
+  const instance =
+      await WebAssembly.instantiate(module, wasi.getImportObject());
+  process.exitCode = wasi.start(instance);
+} catch (error) {
+  const what = error instanceof WebAssembly.RuntimeError ?
+      `the module trapped: ${error.message}` :
+      error.message;
+  process.stderr.write(`${messagePrefix}${what.replace(/\s+/g, ' ')}\n`);
+  process.exitCode = exitTrouble;
+}

@@ -2,27 +2,29 @@
 // The page's side: hands the lines to the worker that runs the program and
 // shows each line's result under it as the results come in.  Results are
 // kept by the line's text, so that an edit runs only the lines it changed;
-// showing them goes in slices of a few milliseconds, so that a paste of many
-// lines leaves the page free to answer.
+// showing them goes in slices of a few milliseconds, a long result a piece
+// at a time, so that a paste of many lines or of one huge result leaves the
+// page free to answer.
 
 // Results are shown in slices of at most this long, between which the
-// browser answers the user.
+// browser answers the user; but where the browser's own work makes frames
+// far longer (a text box of megabytes, which it goes over after every
+// change to the page while it has the focus), a slice takes up to half the
+// time since the last, so that there are fewer such frames, and never so
+// long that the page's own task keeps the user waiting.
 const sliceMilliseconds = 8;
-// The lines go to the worker in batches of at most this many, or this many
-// characters: enough to keep it busy between two batches, few enough that an
-// edit waits for little before its own lines run.
-const batchLines = 64;
-const batchCharacters = 1 << 18;
-// Batches sent ahead, so that the worker has the next while the page takes
-// in the results of the last.
-const batchesAhead = 2;
-// A run of lines shorter than this goes without a progress bar.
+const longestSliceMilliseconds = 40;
+// A run of lines shorter than this goes without a progress bar, and the
+// live region waits for its outcome instead of telling that it runs.
 const progressDelayMilliseconds = 250;
 // Each result is headed by its line, cut to this many characters.
 const lineHeadLength = 120;
 // What a line without an answer starts with in the copy: never the start of
-// a result as shown, where a backslash is doubled or begins \x.
+// a decoded result there, where a backslash is doubled or begins \x.
 const noAnswerMark = '\\?';
+// A piece of a result is given room for this many characters a row until
+// it is shown, when it takes the height it needs.
+const estimatedRowCharacters = 80;
 
 const textarea = document.getElementById('lines');
 const resultList = document.getElementById('results');
@@ -38,18 +40,30 @@ const resultOf = new Map();  // by the line's text
 let lines = [];
 let present = new Set();
 let worker = null;
-// The lines still to run for the latest edit, from waitingAt on, and the
-// number of batches that the worker has not answered yet.
-let waiting = [];
-let waitingAt = 0;
-let batchesOut = 0;
-// The results shown, one for each line so far: its element and what it
-// shows.
+// The results shown, one for each line so far: its element, what it shows,
+// and for a decoded line the number of its pieces shown so far.
 const shownItems = [];
 let showFrom = 0;
 let showScheduled = false;
 let progressDue = false;
 let progressTimer = null;
+// How many of the items shown are of each kind, kept as items change, so
+// that telling the outcome does not walk every line.
+const itemCounts = {
+  running: 0,
+  decoded: 0,
+  unanswered: 0
+};
+
+// 12345 as "12,345", as English writes it, without the cost of setting up
+// the browser's number formats at the first input.
+function formatted(count) {
+  return String(count).replace(/\B(?=(\d{3})+$)/g, ',');
+}
+
+function counted(count, noun) {
+  return `${formatted(count)} ${noun}${count === 1 ? '' : 's'}`;
+}
 
 // The lines of the text: a line feed ends each, and text after the last one
 // is a line too.
@@ -66,22 +80,38 @@ function outcomeName(result) {
   return 'failed';
 }
 
+function kindOf(result) {
+  if (result === undefined) return 'running';
+  return result.status === 0 ? 'decoded' : 'unanswered';
+}
+
 function statusText(result) {
   return result.status === null ? 'no exit status' :
                                   `exit status ${result.status}`;
 }
 
 function edited() {
+  const before = lines;
   lines = linesOf(textarea.value);
   present = new Set(lines);
-  for (const line of resultOf.keys()) {
-    if (!present.has(line)) resultOf.delete(line);
+  // Results of lines gone are let go once they outnumber those present, so
+  // that a keystroke does not walk them all.
+  if (resultOf.size > 2 * present.size) {
+    for (const line of resultOf.keys()) {
+      if (!present.has(line)) resultOf.delete(line);
+    }
   }
-  // What waited for an earlier edit and is not in this one is never run.
-  waiting = [...present].filter((line) => !resultOf.has(line));
-  waitingAt = 0;
-  sendBatch();
-  showFrom = 0;
+  // What waited for an earlier edit and is not in this one is never run:
+  // the worker takes this list in place of the one before.
+  const waiting = [];
+  for (const line of present) {
+    if (!resultOf.has(line)) waiting.push(line);
+  }
+  worker.postMessage({lines: waiting});
+  let same = 0;
+  const common = Math.min(before.length, lines.length);
+  while (same < common && before[same] === lines[same]) ++same;
+  showFrom = Math.min(showFrom, same);
   show();
 }
 
@@ -89,56 +119,57 @@ function received(event) {
   for (const [line, result] of event.data.results) {
     if (present.has(line)) resultOf.set(line, result);
   }
-  --batchesOut;
-  sendBatch();
   showFrom = 0;
   scheduleShow();
 }
 
-function sendBatch() {
-  if (batchesOut === batchesAhead) return;
-  const batch = [];
-  let characters = 0;
-  while (waitingAt < waiting.length && batch.length < batchLines &&
-         characters < batchCharacters) {
-    const line = waiting[waitingAt++];
-    if (resultOf.has(line)) continue;
-    batch.push(line);
-    characters += line.length;
-  }
-  if (batch.length === 0) return;
-  worker.postMessage({lines: batch});
-  ++batchesOut;
-  sendBatch();
-}
-
+// The next slice goes just before a frame, so that each frame lays out what
+// one slice added and no more; a page out of sight has no frames, and goes
+// on with tasks.
 function scheduleShow() {
   if (showScheduled) return;
   showScheduled = true;
-  setTimeout(() => {
+  const next = () => {
     showScheduled = false;
     show();
-  }, 0);
+  };
+  if (document.hidden) {
+    setTimeout(next, 0);
+  } else {
+    requestAnimationFrame(next);
+  }
 }
 
 // Brings the results up to date, for a slice of time at most; what is left
 // goes on in a later task.
+let lastShown = 0;
 function show() {
   const start = performance.now();
+  const slice = Math.min(
+      longestSliceMilliseconds,
+      Math.max(sliceMilliseconds, (start - lastShown) / 2));
+  lastShown = start;
+  const due = () => performance.now() - start > slice;
   while (showFrom < lines.length) {
-    if (performance.now() - start > sliceMilliseconds) {
+    if (due()) {
       scheduleShow();
-      return;
+      break;
     }
     const line = lines[showFrom];
     // A line not run yet takes the place of an item already there, but adds
     // none: the results of a paste of many lines come in as a list that
     // grows, not as many placeholders made and then made again.
     if (showFrom >= shownItems.length && !resultOf.has(line)) break;
-    showItem(showFrom, line);
+    if (!showItem(showFrom, line, due)) {
+      scheduleShow();
+      break;
+    }
     ++showFrom;
   }
   if (shownItems.length > lines.length) {
+    for (let i = lines.length; i < shownItems.length; ++i) {
+      --itemCounts[kindOf(shownItems[i].result)];
+    }
     const range = document.createRange();
     range.setStartBefore(shownItems[lines.length].element);
     range.setEndAfter(resultList.lastChild);
@@ -148,21 +179,30 @@ function show() {
   tell();
 }
 
-function showItem(index, line) {
+// Shows the line's result in its item, as far as the time allows; false if
+// pieces of it are still to show.
+function showItem(index, line, due) {
   const result = resultOf.get(line);
   let item = shownItems[index];
-  if (item && item.line === line && item.result === result) return;
   if (!item) {
-    item = {element: document.createElement('li')};
+    item = {element: document.createElement('li'), result: undefined};
     shownItems.push(item);
     resultList.append(item.element);
+    ++itemCounts.running;
+  } else if (item.line === line && item.result === result) {
+    return showPieces(item, due);
   }
+  --itemCounts[kindOf(item.result)];
+  ++itemCounts[kindOf(result)];
   item.line = line;
   item.result = result;
-  fill(item.element, line, result);
+  item.piecesShown = 0;
+  fill(item, line, result);
+  return showPieces(item, due);
 }
 
-function fill(element, line, result) {
+function fill(item, line, result) {
+  const {element} = item;
   const head = document.createElement('div');
   head.className = 'line';
   if (line === '') {
@@ -170,62 +210,95 @@ function fill(element, line, result) {
     head.classList.add('empty');
   } else if (line.length > lineHeadLength) {
     head.textContent = `${line.slice(0, lineHeadLength)}… (${
-        line.length.toLocaleString('en')} characters)`;
+        counted(line.length, 'character')})`;
   } else {
     head.textContent = line;
   }
-  let body;
+  const body = document.createElement('p');
+  const mark = document.createElement('strong');
+  mark.className = 'outcome';
   if (result === undefined) {
     element.dataset.status = 'running';
-    body = document.createElement('p');
     body.className = 'running';
     body.textContent = 'running…';
-  } else if (result.status === 0) {
-    element.dataset.status = '0';
-    body = document.createElement('pre');
-    body.className = 'output';
-    body.textContent = result.output;
-  } else {
-    element.dataset.status = String(result.status);
-    body = document.createElement('p');
-    body.className = 'message';
-    const mark = document.createElement('strong');
-    const outcome = outcomeName(result);
-    mark.textContent = outcome[0].toUpperCase() + outcome.slice(1);
-    const reason = document.createElement('span');
-    reason.className = 'reason';
-    reason.textContent = result.message;
-    body.append(mark, ` (${statusText(result)}): `, reason);
+    element.replaceChildren(head, body);
+    return;
   }
+  element.dataset.status = String(result.status);
+  const outcome = outcomeName(result);
+  mark.textContent = outcome[0].toUpperCase() + outcome.slice(1);
+  if (result.status === 0) {
+    body.className = 'decoded';
+    body.append(mark, ':');
+    item.output = document.createElement('div');
+    item.output.className = 'output';
+    element.replaceChildren(head, body, item.output);
+    return;
+  }
+  body.className = 'message';
+  const reason = document.createElement('span');
+  reason.className = 'reason';
+  reason.textContent = result.message;
+  body.append(mark, ` (${statusText(result)}): `, reason);
   element.replaceChildren(head, body);
 }
 
-// Progress while lines run, and once all have run, the summary that the
-// live region reads out: one sentence for the lot, not one per line.
-function tell() {
-  let decoded = 0;
-  let unanswered = 0;
-  for (const line of lines) {
-    const result = resultOf.get(line);
-    if (result === undefined) continue;
-    if (result.status === 0) {
-      ++decoded;
-    } else {
-      ++unanswered;
+// A piece of a result as shown: each CR LF a line end.  A piece starts where
+// an escape does, so a backslash there is the start of one.
+function shownPiece(piece) {
+  return piece.replace(
+      /\\\\|\\x0d\\x0a/g, (found) => found === '\\\\' ? found : '\n');
+}
+
+// Adds the pieces of a decoded result not shown yet, until the time is up.
+// Each is a block of its own that the browser lays out only when it comes
+// into view, so that a result of millions of rows costs a frame no more
+// than the rows in sight.
+function showPieces(item, due) {
+  const {result} = item;
+  if (result === undefined || result.status !== 0) return true;
+  const {pieces} = result;
+  while (item.piecesShown < pieces.length) {
+    if (item.piecesShown > 0 && due()) return false;
+    let text = shownPiece(pieces[item.piecesShown]);
+    ++item.piecesShown;
+    if (item.piecesShown === pieces.length && result.ended) text += '\n';
+    const piece = document.createElement('div');
+    piece.className = 'piece';
+    piece.textContent = text;
+    let rows = 0;
+    for (const row of text.split('\n')) {
+      rows += Math.max(1, Math.ceil(row.length / estimatedRowCharacters));
     }
+    piece.style.containIntrinsicBlockSize = `auto ${rows * 1.5}em`;
+    item.output.append(piece);
   }
-  const done = decoded + unanswered;
-  const running = lines.length - done;
-  copyButton.disabled = lines.length === 0 || running > 0;
-  if (running > 0) {
+  return true;
+}
+
+// Progress while lines run, and once all have run, the summary that the
+// live region reads out: one sentence for the lot, not one per line.  While
+// lines run the summary says so, and the live region is busy at first, so
+// that a keystroke's quick run is not told, only its outcome.
+function tell() {
+  const {decoded, unanswered} = itemCounts;
+  const running = lines.length - decoded - unanswered;
+  // Every result is in, but pieces of one may be still to show.
+  const showing = running === 0 && showFrom < lines.length;
+  copyButton.disabled = lines.length === 0 || running > 0 || showing;
+  if (running > 0 || showing) {
     progress.max = lines.length;
-    progress.value = done;
-    progressCount.textContent = `${done.toLocaleString('en')} of ${
-        lines.length.toLocaleString('en')} lines`;
+    progress.value = decoded + unanswered;
+    progressCount.textContent = `${formatted(decoded + unanswered)} of ${
+        counted(lines.length, 'line')}`;
+    const told = `Decoding ${counted(lines.length, 'line')}…`;
+    if (summary.textContent !== told) summary.textContent = told;
     if (!progressDue) {
       progressDue = true;
+      summary.setAttribute('aria-busy', 'true');
       progressTimer = setTimeout(() => {
         progressBox.hidden = false;
+        summary.removeAttribute('aria-busy');
       }, progressDelayMilliseconds);
     }
     return;
@@ -235,18 +308,16 @@ function tell() {
   progressBox.hidden = true;
   const told = lines.length === 0 ?
       '' :
-      `${counted(lines.length, 'line')}: ${decoded.toLocaleString('en')} ` +
-          `decoded, ${unanswered.toLocaleString('en')} without answer`;
+      `${counted(lines.length, 'line')}: ${formatted(decoded)} ` +
+          `decoded, ${formatted(unanswered)} without answer`;
   if (summary.textContent !== told) summary.textContent = told;
+  summary.removeAttribute('aria-busy');
 }
 
-function counted(count, noun) {
-  return `${count.toLocaleString('en')} ${noun}${count === 1 ? '' : 's'}`;
-}
-
-// All results as shown, one a line: a decoded line as the program wrote it,
-// with its last line end as the end of the copy's line; a line without an
-// answer as the mark, what became of it and the program's message.
+// All results, one a line, in the order of the lines: a decoded line as the
+// program wrote it without its last CR LF, every byte but printable ASCII
+// escaped, so that a CR LF in it is \x0d\x0a; a line without an answer as
+// the mark, what became of it and the program's message.
 function copiedText() {
   return lines
       .map((line) => {
@@ -255,8 +326,7 @@ function copiedText() {
           return `${noAnswerMark} ${outcomeName(result)} (${
               statusText(result)}): ${result.message}\n`;
         }
-        return result.output.endsWith('\n') ? result.output :
-                                              `${result.output}\n`;
+        return `${result.pieces.join('')}\n`;
       })
       .join('');
 }

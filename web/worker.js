@@ -3,8 +3,10 @@
 // module, in an instance of its own, with the line and its line feed as
 // standard input, through the few WASI calls that the program makes; every
 // other call fails with ENOSYS, so a module that imports one more still
-// loads.  The page sends the module's bytes once, then the lines to run a
-// batch at a time, each answered with the batch's results.
+// loads.  The page sends the module's bytes once, then the lines still to
+// run, which replace any that wait; the worker runs them in slices of time
+// and answers each slice with its results, so that a newer list is seen
+// between two slices.
 
 const errno = {
   success: 0,
@@ -25,26 +27,64 @@ class ProgramExit {
   }
 }
 
-// What the page shows of a byte: printable ASCII as itself, the backslash
-// doubled, anything else as \xHH.
-const shownByte = Array.from({length: 256}, (_, byte) => {
+// The bytes as the copy holds them: printable ASCII as itself but the
+// backslash, which is doubled; every other byte \x and two lower-case hex
+// digits.  The page shows a CR LF in this text as a line end.
+const escapedByte = Array.from({length: 256}, (_, byte) => {
   if (byte === 0x5c) return '\\\\';
   if (byte >= 0x20 && byte <= 0x7e) return String.fromCharCode(byte);
   return '\\x' + byte.toString(16).padStart(2, '0');
 });
 
-// The bytes as the page shows them, with each CR LF as a line end.
-function shown(bytes) {
-  const parts = [];
+// A long result goes to the page in pieces that it can show one at a time
+// within a frame: each at most this many characters escaped, or this many
+// CR LFs, and never with a CR LF split between two.
+const pieceCharacters = 32768;
+const pieceLineEnds = 2048;
+
+// A byte that stands as itself, and a decoder for runs of them, which takes
+// a megabyte of plain text far faster than a byte at a time.
+const plain = (byte) => byte >= 0x20 && byte <= 0x7e && byte !== 0x5c;
+const plainDecoder = new TextDecoder('latin1');
+
+// The bytes escaped, in pieces.
+function escapedPieces(bytes) {
+  const pieces = [];
+  let parts = [];
+  let characters = 0;
+  let lineEnds = 0;
   for (let i = 0; i < bytes.length; ++i) {
-    if (bytes[i] === carriageReturn && bytes[i + 1] === lineFeed) {
-      parts.push('\n');
-      ++i;
+    if (plain(bytes[i])) {
+      let end = i + 1;
+      const room = i + pieceCharacters - characters;
+      while (end < bytes.length && end < room && plain(bytes[end])) ++end;
+      parts.push(plainDecoder.decode(bytes.subarray(i, end)));
+      characters += end - i;
+      i = end - 1;
     } else {
-      parts.push(shownByte[bytes[i]]);
+      const part = escapedByte[bytes[i]];
+      parts.push(part);
+      characters += part.length;
+      if (bytes[i] === lineFeed && i > 0 && bytes[i - 1] === carriageReturn) {
+        ++lineEnds;
+      }
+    }
+    const splitsLineEnd =
+        bytes[i] === carriageReturn && bytes[i + 1] === lineFeed;
+    if ((characters >= pieceCharacters || lineEnds === pieceLineEnds) &&
+        !splitsLineEnd) {
+      pieces.push(parts.join(''));
+      parts = [];
+      characters = 0;
+      lineEnds = 0;
     }
   }
-  return parts.join('');
+  if (parts.length > 0 || pieces.length === 0) pieces.push(parts.join(''));
+  return pieces;
+}
+
+function escaped(bytes) {
+  return escapedPieces(bytes).join('');
 }
 
 function joined(chunks) {
@@ -179,41 +219,251 @@ function systemFor(input, output, error) {
   };
 }
 
-let programModule = null;
+// The module as the page runs it: the released one with its memory, the one
+// it defines and exports, made an import instead, and nothing else changed.
+// The worker then gives every run the same memory, zeroed first, which is
+// the state a memory of the run's own would start in: the instance writes
+// the data segments into it as it would into a new one.  A new memory for
+// each run costs more than the run: the browser maps it afresh and faults
+// it in page by page, and collects the old ones.
+const section = {
+  import: 2,
+  memory: 5
+};
+const memoryImport = {
+  module: 'env',
+  name: 'memory'
+};
+const importKindMemory = 2;
 
-// One run of the program on the bytes of a line and its line feed: what it
-// wrote to standard output as shown, or its message, and its status.
+// An unsigned LEB128 number at bytes[at]: its value and where it ends.
+function leb128(bytes, at) {
+  let value = 0;
+  let shift = 0;
+  let byte;
+  do {
+    byte = bytes[at++];
+    value += (byte & 0x7f) * 2 ** shift;
+    shift += 7;
+  } while (byte & 0x80);
+  return {value, end: at};
+}
+
+function leb128Bytes(value) {
+  const bytes = [];
+  do {
+    let byte = value % 128;
+    value = Math.floor(value / 128);
+    if (value > 0) byte |= 0x80;
+    bytes.push(byte);
+  } while (value > 0);
+  return bytes;
+}
+
+function nameBytes(name) {
+  const utf8 = new TextEncoder().encode(name);
+  return [...leb128Bytes(utf8.length), ...utf8];
+}
+
+// The module's bytes with its one memory imported, and the memory's limits,
+// or null if it does not define exactly one memory.
+function withImportedMemory(bytes) {
+  const headerSize = 8;
+  const sections = [];
+  for (let at = headerSize; at < bytes.length;) {
+    const id = bytes[at];
+    const size = leb128(bytes, at + 1);
+    sections.push(
+        {id, start: at, contents: size.end, end: size.end + size.value});
+    at = size.end + size.value;
+  }
+  const memories = sections.filter((found) => found.id === section.memory);
+  if (memories.length !== 1) return null;
+  const memory = memories[0];
+  const memoryCount = leb128(bytes, memory.contents);
+  if (memoryCount.value !== 1) return null;
+  const limits = bytes.subarray(memoryCount.end, memory.end);
+  const flags = limits[0];
+  const hasMaximum = 1;
+  if (flags & ~hasMaximum) return null;  // shared or 64-bit
+  const initial = leb128(limits, 1);
+  const maximum =
+      flags & hasMaximum ? leb128(limits, initial.end).value : undefined;
+  const entry = [
+    ...nameBytes(memoryImport.module), ...nameBytes(memoryImport.name),
+    importKindMemory, ...limits
+  ];
+  const imports = sections.find((found) => found.id === section.import);
+  let importSection;
+  if (imports) {
+    const count = leb128(bytes, imports.contents);
+    const contents = [
+      ...leb128Bytes(count.value + 1),
+      ...bytes.subarray(count.end, imports.end), ...entry
+    ];
+    importSection =
+        [section.import, ...leb128Bytes(contents.length), ...contents];
+  } else {
+    const contents = [1, ...entry];
+    importSection =
+        [section.import, ...leb128Bytes(contents.length), ...contents];
+  }
+  const parts = [bytes.subarray(0, headerSize)];
+  let placed = false;
+  for (const found of sections) {
+    if (found.id === section.memory) continue;
+    if (found.id === section.import) {
+      parts.push(Uint8Array.from(importSection));
+      placed = true;
+      continue;
+    }
+    // The import section comes before every other known section but the
+    // type section and custom ones.
+    if (!placed && found.id !== 0 && found.id > section.import) {
+      parts.push(Uint8Array.from(importSection));
+      placed = true;
+    }
+    parts.push(bytes.subarray(found.start, found.end));
+  }
+  return {
+    bytes: joined(parts),
+    limits: {initial: initial.value, maximum},
+  };
+}
+
+let programModule = null;
+let memoryLimits = null;
+let sharedMemory = null;
+
+// A memory for the next run, all zero and of the size that the module asks
+// for: the one before, cleared, unless the last run grew it.
+function freshMemory() {
+  const pageSize = 65536;
+  if (sharedMemory === null ||
+      sharedMemory.buffer.byteLength !== memoryLimits.initial * pageSize) {
+    sharedMemory = new WebAssembly.Memory(memoryLimits);
+  } else {
+    new Uint8Array(sharedMemory.buffer).fill(0);
+  }
+  return sharedMemory;
+}
+
+const encoder = new TextEncoder();
+let inputBuffer = new Uint8Array(1 << 16);
+
+// The line's UTF-8 bytes and a line feed, in a buffer that later runs use
+// again.
+function inputOf(line) {
+  // UTF-8 takes at most 3 bytes for each UTF-16 unit.
+  const most = line.length * 3 + 1;
+  if (inputBuffer.length < most) inputBuffer = new Uint8Array(most * 2);
+  const {written} = encoder.encodeInto(line, inputBuffer);
+  inputBuffer[written] = lineFeed;
+  return inputBuffer.subarray(0, written + 1);
+}
+
+function instantiate(imports) {
+  if (memoryLimits === null) {
+    const instance = new WebAssembly.Instance(programModule, imports);
+    return {instance, memory: instance.exports.memory};
+  }
+  const memory = freshMemory();
+  const instance = new WebAssembly.Instance(programModule, {
+    ...imports,
+    [memoryImport.module]: {[memoryImport.name]: memory},
+  });
+  return {instance, memory};
+}
+
+// One run of the program on the bytes of a line and its line feed.  A
+// decoded line is what the program wrote to standard output without its
+// last CR LF, escaped as the copy holds it, in pieces, and whether it had
+// that CR LF; otherwise the status and the program's message.
 function run(line) {
-  const input = new TextEncoder().encode(line + '\n');
+  const input = inputOf(line);
   const output = [];
   const error = [];
   const system = systemFor(input, output, error);
   let status = 0;
   try {
-    const instance = new WebAssembly.Instance(
-        programModule, {wasi_snapshot_preview1: system.imports});
-    system.useMemory(instance.exports.memory);
+    const {instance, memory} =
+        instantiate({wasi_snapshot_preview1: system.imports});
+    system.useMemory(memory);
     instance.exports._start();
   } catch (caught) {
     if (!(caught instanceof ProgramExit)) {
-      return {status: null, message: `the program stopped: ${caught}`};
+      return {
+        status: null,
+        message: escaped(encoder.encode(`the program stopped: ${caught}`))
+      };
     }
     status = caught.status;
   }
-  if (status === 0) return {status, output: shown(joined(output))};
-  let message = shown(joined(error));
-  if (message.endsWith('\\x0a')) message = message.slice(0, -4);
-  if (message.startsWith(messagePrefix)) {
-    message = message.slice(messagePrefix.length);
+  if (status === 0) {
+    let bytes = joined(output);
+    const ended = bytes.length >= 2 &&
+        bytes[bytes.length - 2] === carriageReturn &&
+        bytes[bytes.length - 1] === lineFeed;
+    if (ended) bytes = bytes.subarray(0, bytes.length - 2);
+    return {status, pieces: escapedPieces(bytes), ended};
   }
-  return {status, message};
+  let message = joined(error);
+  const prefix = encoder.encode(messagePrefix);
+  if (message[message.length - 1] === lineFeed) {
+    message = message.subarray(0, message.length - 1);
+  }
+  if (prefix.every((byte, i) => message[i] === byte)) {
+    message = message.subarray(prefix.length);
+  }
+  return {status, message: escaped(message)};
 }
+
+// The lines still to run, from next on.
+let queue = [];
+let next = 0;
+// A run of lines lasts about this long before its results go to the page
+// and the worker looks for a newer list: short enough that an edit is seen
+// soon, long enough that the messages cost little beside the runs.
+const sliceMilliseconds = 12;
+const yielding = new MessageChannel();
+let slicePending = false;
+
+function runSlice() {
+  slicePending = false;
+  const start = performance.now();
+  const results = [];
+  while (
+      next < queue.length &&
+      (results.length === 0 || performance.now() - start < sliceMilliseconds)) {
+    const line = queue[next++];
+    results.push([line, run(line)]);
+  }
+  if (results.length > 0) postMessage({results});
+  if (next < queue.length) scheduleSlice();
+}
+
+// The next slice as a task of its own, after any message from the page that
+// came in meanwhile.
+function scheduleSlice() {
+  if (slicePending) return;
+  slicePending = true;
+  yielding.port2.postMessage(null);
+}
+yielding.port1.onmessage = runSlice;
 
 onmessage = (event) => {
   const {moduleBytes, lines} = event.data;
   if (moduleBytes) {
-    programModule = new WebAssembly.Module(moduleBytes);
+    const imported = withImportedMemory(moduleBytes);
+    if (imported && WebAssembly.validate(imported.bytes)) {
+      programModule = new WebAssembly.Module(imported.bytes);
+      memoryLimits = imported.limits;
+    } else {
+      programModule = new WebAssembly.Module(moduleBytes);
+    }
     return;
   }
-  postMessage({results: lines.map((line) => [line, run(line)])});
+  queue = lines;
+  next = 0;
+  scheduleSlice();
 };

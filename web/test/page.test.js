@@ -48,22 +48,53 @@ function shownBytes(buffer) {
       .join('\n');
 }
 
-// What the page must show for a line, from the native program run on the
-// line's UTF-8 bytes and a line feed, as a console user would pipe them.
-function nativeResult(line) {
-  const run = spawnSync(native, {
+// The native program run on the line's UTF-8 bytes and a line feed, as a
+// console user would pipe them.
+function nativeRun(line) {
+  return spawnSync(native, {
     input: Buffer.from(line + '\n', 'utf8'),
     maxBuffer: 4 * mebibyte,
   });
-  if (run.status === 0) {
-    return {status: '0', output: shownBytes(run.stdout), reason: null};
-  }
+}
+
+// What the page calls the outcome of each status.
+const outcomes = {
+  0: 'Decoded',
+  1: 'No answer',
+  2: 'Refused'
+};
+
+function nativeReason(run) {
   const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
+  return shownBytes(Buffer.from(message, 'latin1'));
+}
+
+// What the page must show for a line, from the native program's run.
+function nativeResult(line) {
+  const run = nativeRun(line);
+  const outcome = outcomes[run.status];
+  if (run.status === 0) {
+    return {status: '0', outcome, output: shownBytes(run.stdout), reason: null};
+  }
   return {
     status: String(run.status),
+    outcome,
     output: null,
-    reason: shownBytes(Buffer.from(message, 'latin1')),
+    reason: nativeReason(run),
   };
+}
+
+// A line's line in the copy, from the native program's run: what it wrote
+// without the last CR LF, every byte but printable ASCII as \xHH and the
+// backslash doubled; or \? and the outcome, the status and the reason.
+function nativeCopiedLine(line) {
+  const run = nativeRun(line);
+  if (run.status !== 0) {
+    return `\\? ${outcomes[run.status].toLowerCase()} (exit status ${
+        run.status}): ${nativeReason(run)}`;
+  }
+  const output = run.stdout.toString('latin1').replace(/\r\n$/, '');
+  return output.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, escapedByte);
 }
 
 // The lines of a text as the page takes them: a line feed ends each, and
@@ -153,6 +184,7 @@ async function shownResults(page) {
       () => [...document.querySelectorAll('#results > li')].map(
           (item) => ({
             status: item.dataset.status,
+            outcome: item.querySelector('.outcome')?.textContent ?? null,
             output: item.querySelector('.output')?.textContent ?? null,
             reason: item.querySelector('.reason')?.textContent ?? null,
           })));
@@ -358,8 +390,14 @@ describe('large pastes', () => {
     });
     const superseded = linesOf(manyLines(10000));
     await paste(page, superseded.join('\n'));
-    await page.keyboard.press('ControlOrMeta+A');
-    await page.keyboard.insertText('gur png\nhello world');
+    // The edit as the page sees it, at once: the browser's own select-all
+    // and insertion in a box of 10,000 lines take seconds, in which the
+    // worker may well run every line.
+    await page.evaluate(() => {
+      const box = document.getElementById('lines');
+      box.value = 'gur png\nhello world';
+      box.dispatchEvent(new InputEvent('input', {inputType: 'insertText'}));
+    });
     await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
     assert.deepEqual(
         await shownResults(page), ['gur png', 'hello world'].map(nativeResult));
@@ -415,12 +453,17 @@ describe('copying, the keyboard and screen readers', () => {
             .waitFor();
         const copied =
             await page.evaluate(() => navigator.clipboard.readText());
+        const lines = ['uijt jt b uftu.', 'hello world', 'sgd [ x', 'sgd \tx'];
+        assert.equal(
+            copied,
+            lines.map((line) => nativeCopiedLine(line) + '\n').join(''));
+        // The same, written out: the tab's line end as \x0d\x0a.
         assert.equal(
             copied,
             'this is a test.\n' +
                 '\\? no answer (exit status 1): no clue word at any shift\n' +
                 'the \\\\ y\n' +
-                'the \ny\n');
+                'the \\x0d\\x0ay\n');
         await context.close();
       });
 

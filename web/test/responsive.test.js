@@ -1,0 +1,241 @@
+// The web page while it works, in the browser that UNSHIFT_BROWSER names
+// (chromium, firefox or webkit; see browsers.js), with the page opened from
+// disk, as in page.test.js: what the summary says while lines run, results
+// too long to lay out at once, which must still hold every byte, and the
+// headings of the lines.  The longest task and animation frame on the
+// page's main thread after a paste, and the time the page's handler takes
+// for a keystroke, are reported as diagnostics where the engine has them,
+// never held to a limit.
+//
+//   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
+//     node --test test/
+
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {existsSync} from 'node:fs';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+import {launch} from './browsers.js';
+
+const native = process.env.UNSHIFT_NATIVE;
+const pagePath = process.env.UNSHIFT_PAGE;
+const engine = process.env.UNSHIFT_BROWSER ?? 'chromium';
+for (const [name, file] of Object.entries(
+         {UNSHIFT_NATIVE: native, UNSHIFT_PAGE: pagePath})) {
+  if (!file || !existsSync(file)) {
+    throw new Error(`${name} must name an existing file (it is ${file})`);
+  }
+}
+const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+const mebibyte = 1 << 20;
+
+const escapedByte = (c) =>
+    c === '\\' ? '\\\\' : '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0');
+const escapedBytes = (text) =>
+    text.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, escapedByte);
+
+function nativeRun(line) {
+  return spawnSync(native, {
+    input: Buffer.from(line + '\n', 'utf8'),
+    maxBuffer: 16 * mebibyte,
+  });
+}
+
+// What the page shows of a decoded line's output, and its line in the copy,
+// from the native program's bytes.
+function nativeDecoded(line) {
+  const run = nativeRun(line);
+  assert.equal(
+      run.status, 0, `the native program decodes ${line.slice(0, 20)}`);
+  const output = run.stdout.toString('latin1');
+  return {
+    shown: output.split('\r\n').map(escapedBytes).join('\n'),
+    copied: escapedBytes(output.replace(/\r\n$/, '')),
+  };
+}
+
+// A page of its own, with every long task and long animation frame on its
+// main thread, every text of the summary, and the time of its first input
+// after a reset recorded.
+async function openPage(browser) {
+  const context = await browser.newContext(
+      {permissions: ['clipboard-read', 'clipboard-write']});
+  await context.addInitScript(() => {
+    window.measured = {input: null, entries: [], told: []};
+    const types = ['longtask', 'long-animation-frame'];
+    for (const type of types) {
+      if (!PerformanceObserver.supportedEntryTypes.includes(type)) continue;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          window.measured.entries.push(
+              {type, start: entry.startTime, duration: entry.duration});
+        }
+      }).observe({type, buffered: true});
+    }
+    document.addEventListener('input', (event) => {
+      window.measured.input ??= event.timeStamp;
+    }, true);
+    const watchSummary = () => {
+      const summary = document.getElementById('summary');
+      new MutationObserver(() => {
+        window.measured.told.push(summary.textContent);
+      })
+          .observe(
+              summary, {childList: true, characterData: true, subtree: true});
+    };
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', watchSummary);
+    } else {
+      watchSummary();
+    }
+  });
+  const page = await context.newPage();
+  await page.goto(pageUrl);
+  return {context, page};
+}
+
+async function resetMeasures(page) {
+  await page.evaluate(() => {
+    window.measured.input = null;
+    window.measured.entries.length = 0;
+    window.measured.told.length = 0;
+  });
+}
+
+// The longest task and the longest animation frame that began after the
+// input, in milliseconds; null for what the engine does not report.
+async function longestAfterInput(page) {
+  return page.evaluate(() => {
+    const {input, entries} = window.measured;
+    const longest = (type) =>
+        !PerformanceObserver.supportedEntryTypes.includes(type) ?
+        null :
+        Math.round(Math.max(
+            0,
+            ...entries
+                .filter((entry) => entry.type === type && entry.start > input)
+                .map((entry) => entry.duration)));
+    return {task: longest('longtask'), frame: longest('long-animation-frame')};
+  });
+}
+
+async function paste(page, text) {
+  await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
+  await page.getByRole('textbox', {name: 'Lines to decode'}).focus();
+  await page.keyboard.press('ControlOrMeta+V');
+}
+
+async function waitForSummary(page, text) {
+  await page.waitForFunction(
+      (expected) => document.getElementById('summary').textContent === expected,
+      text, {timeout: 300000, polling: 50});
+}
+
+let browser;
+before(async () => {
+  browser = await launch(engine);
+});
+after(async () => {
+  await browser?.close();
+});
+
+describe('results too long to lay out at once', () => {
+  // Each row: what the line gives, and the line.
+  const longResults = [
+    [
+      'a million line ends',
+      'sgd ' +
+          '\t'.repeat(1e6)
+    ],
+    [
+      '4 MiB of escapes',
+      'sgd ' +
+          '\x01'.repeat(1e6)
+    ],
+  ];
+  for (const [name, line] of longResults) {
+    test(`${name}: every byte shown and copied`, async (t) => {
+      const {context, page} = await openPage(browser);
+      const expected = nativeDecoded(line);
+      await resetMeasures(page);
+      await paste(page, line);
+      await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
+      t.diagnostic(`${name}: longest after the paste ${
+          JSON.stringify(await longestAfterInput(page))} ms`);
+      const shown = await page.evaluate(
+          () => document.querySelector('#results .output').textContent);
+      assert.ok(shown === expected.shown, 'the page shows other bytes');
+      await page.getByRole('button', {name: 'Copy all results'}).click();
+      await page.getByRole('status')
+          .filter({hasText: 'Copied 1 result.'})
+          .waitFor();
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.ok(
+          copied === expected.copied + '\n', 'the copy holds other bytes');
+      await context.close();
+    });
+  }
+});
+
+describe('while lines run', () => {
+  test(
+      'the summary tells the run, not the text before; keystrokes after',
+      async (t) => {
+        const {context, page} = await openPage(browser);
+        const box = page.getByRole('textbox', {name: 'Lines to decode'});
+        await box.pressSequentially('gur png');
+        await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
+        const lines =
+            Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
+        await resetMeasures(page);
+        await box.press('End');
+        await paste(page, '\n' + lines.join('\n'));
+        const final = '10,001 lines: 10,001 decoded, 0 without answer';
+        await waitForSummary(page, final);
+        const told = await page.evaluate(() => window.measured.told);
+        assert.deepEqual(
+            [...new Set(told)], ['Decoding 10,001 lines…', final],
+            'the summary said something else while the lines ran');
+        t.diagnostic(`10,001 lines: longest after the input ${
+            JSON.stringify(await longestAfterInput(page))} ms`);
+        // Each keystroke's handler, from the browser's own event timing.
+        await page.evaluate(() => {
+          const times = [];
+          const observer = new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+              if (entry.name === 'input') {
+                times.push(entry.processingEnd - entry.processingStart);
+              }
+            }
+          });
+          observer.observe({type: 'event', durationThreshold: 16});
+          window.keystrokeTimes = times;
+        });
+        await box.press('ControlOrMeta+Home');
+        await box.pressSequentially('gur ', {delay: 20});
+        await waitForSummary(page, final);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        const times = await page.evaluate(() => window.keystrokeTimes);
+        t.diagnostic(`keystrokes at the top of 10,001 lines, handler ms: ${
+            JSON.stringify(
+                times.map(Math.round))} (of events of 16 ms or more)`);
+        await context.close();
+      });
+});
+
+describe('the lines\' headings', () => {
+  test('keep every space, as the line has them', async () => {
+    const {context, page} = await openPage(browser);
+    const lines = ['foe.  uif dbu', '  uif   dbu  '];
+    const box = page.getByRole('textbox', {name: 'Lines to decode'});
+    await box.pressSequentially(lines.join('\n'));
+    await waitForSummary(page, '2 lines: 2 decoded, 0 without answer');
+    const headings = await page.evaluate(
+        () => [...document.querySelectorAll('#results .line')].map(
+            (heading) => heading.innerText));
+    assert.deepEqual(headings, lines);
+    await context.close();
+  });
+});

@@ -1,0 +1,109 @@
+// The page's worker under Node.js, on the module that the page holds: the
+// module made to import its memory must start each run in exactly the state
+// that the released module starts in with a memory of its own, data
+// segments included, and give the same results, even after runs that left
+// the memory dirty.
+//
+//   UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html node --test test/
+
+import assert from 'node:assert/strict';
+import {existsSync, readFileSync} from 'node:fs';
+import {describe, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+import vm from 'node:vm';
+
+const pagePath = process.env.UNSHIFT_PAGE;
+if (!pagePath || !existsSync(pagePath)) {
+  throw new Error(
+      `UNSHIFT_PAGE must name an existing file (it is ${pagePath})`);
+}
+const page = readFileSync(pagePath, 'utf8');
+const moduleBytes = new Uint8Array(Buffer.from(
+    page.match(/<script type="text\/plain" id="module">([^<]*)</)[1].trim(),
+    'base64'));
+const workerSource = readFileSync(
+    fileURLToPath(new URL('../worker.js', import.meta.url)), 'utf8');
+
+// The worker's script in a context of its own, with what it needs of a
+// worker's globals, and its functions and state reachable.
+function loadWorker() {
+  const context = {
+    postMessage() {},
+    MessageChannel: class {
+      constructor() {
+        this.port1 = {};
+        this.port2 = {postMessage() {}};
+      }
+    },
+    TextEncoder,
+    TextDecoder,
+    performance,
+    WebAssembly,
+    Proxy,
+    BigInt,
+    Date,
+  };
+  vm.createContext(context);
+  vm.runInContext(
+      workerSource + `
+      this.worker = {
+        run, withImportedMemory, freshMemory,
+        use(module, limits) { programModule = module; memoryLimits = limits; },
+      };`,
+      context);
+  return context.worker;
+}
+
+// The memory of a new instance, before it runs: with its own memory, or over
+// the worker's kept one after it was dirtied.
+function startingMemory(worker, imported) {
+  if (!imported) {
+    const instance = new WebAssembly.Instance(
+        new WebAssembly.Module(moduleBytes),
+        {wasi_snapshot_preview1: new Proxy({}, {get: () => () => 0})});
+    return new Uint8Array(instance.exports.memory.buffer).slice();
+  }
+  const {bytes, limits} = worker.withImportedMemory(moduleBytes);
+  worker.use(new WebAssembly.Module(bytes), limits);
+  new Uint8Array(worker.freshMemory().buffer).fill(0xa5);
+  const memory = worker.freshMemory();
+  new WebAssembly.Instance(new WebAssembly.Module(bytes), {
+    wasi_snapshot_preview1: new Proxy({}, {get: () => () => 0}),
+    env: {memory},
+  });
+  return new Uint8Array(memory.buffer).slice();
+}
+
+describe('the worker\'s kept memory', () => {
+  test('starts each instance as a memory of its own would', () => {
+    const worker = loadWorker();
+    const own = startingMemory(worker, false);
+    const kept = startingMemory(worker, true);
+    assert.equal(kept.length, own.length, 'the memories differ in size');
+    assert.ok(
+        own.some((byte) => byte !== 0), 'the module has no data to compare');
+    assert.ok(
+        Buffer.compare(own, kept) === 0, 'the memories differ in their bytes');
+  });
+
+  test('gives the results that a memory of each run\'s own gives', () => {
+    const lines = [
+      'uif ' +
+          'b'.repeat((1 << 20) - 4),
+      'uijt jt b uftu.', 'abc def', '', 'sgd \tx',
+      'uif ' +
+          'b'.repeat((1 << 20) - 3),
+      'gur png', 'hvs \u{100000}x'
+    ];
+    const kept = loadWorker();
+    const {bytes, limits} = kept.withImportedMemory(moduleBytes);
+    kept.use(new WebAssembly.Module(bytes), limits);
+    const own = loadWorker();
+    own.use(new WebAssembly.Module(moduleBytes), null);
+    for (const line of lines) {
+      assert.deepEqual(
+          JSON.stringify(kept.run(line)), JSON.stringify(own.run(line)),
+          `the results for ${line.slice(0, 20)} differ`);
+    }
+  });
+});
