@@ -5,10 +5,10 @@
 First, whole processes side by side: a short line alone, and the same line
 followed by megabytes of other lines, each spawned in turn, in a new order
 each round, so that the machine's drift falls on both alike; the ratio
-should be close to 1, since a run need read no more than its line.  Then the loop over a file of 10,000
-lines, one run per line on the same open file, timed whole, for each program
-given: with two (an earlier build first, say) their ratio, the loops run in
-turn, in a new order each round.
+should be close to 1, since a run need read no more than its line.  Then
+the loop over a file of 10,000 lines, one run per line on the same open
+file, timed whole, for each program given: with two (an earlier build
+first, say) their ratio, the loops run in turn, in a new order each round.
 
 usage: line_by_line.py UNSHIFT [UNSHIFT...] [--runs N]
 """

@@ -18,7 +18,7 @@ from spawning import programs_and_runs, rounds, spawn_on_file
 
 
 def main():
-    builds, runs = programs_and_runs(__doc__, 100)
+    builds, runs = programs_and_runs(__doc__, 100, most=1)
     build = builds[0]
     programs = [os.path.join(build, "benchmark", "byte_mover"),
                 os.path.join(build, "benchmark", "echo_line"),

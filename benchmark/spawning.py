@@ -11,14 +11,15 @@ import time
 Run = collections.namedtuple("Run", "wall_ns cpu_s minor_faults status")
 
 
-def programs_and_runs(usage, runs):
-    """The paths named on the command line, and --runs N if given."""
+def programs_and_runs(usage, runs, most=None):
+    """The paths named on the command line, at least one and at most `most`,
+    and --runs N if given; else the usage, and the benchmark ends."""
     args = sys.argv[1:]
     if "--runs" in args:
         at = args.index("--runs")
         runs = int(args[at + 1])
         del args[at:at + 2]
-    if not args:
+    if not args or (most is not None and len(args) > most):
         sys.exit(usage)
     return [os.path.abspath(p) for p in args], runs
 
@@ -49,8 +50,8 @@ def spawn_on_file(program, path, null, statuses=(0,)):
 
 def rounds(items, count, seed=20261214):
     """count rounds over items, in a new order each round, so that no item
-    always follows the same one: a fixed order was seen to bias the later
-    programs by a few per cent."""
+    always follows the same one, which can bias the later ones by a few per
+    cent."""
     order = list(items)
     shuffle = random.Random(seed).shuffle
     for _ in range(count):

@@ -13,6 +13,7 @@ usage: startup.py BUILD_DIR [UNSHIFT...] [--runs N]
 import os
 import statistics
 import subprocess
+import sys
 import tempfile
 
 from spawning import programs_and_runs, rounds, spawn_on_file
@@ -32,6 +33,9 @@ def main():
     build, others = paths[0], paths[1:]
     pie_floor = os.path.join(build, "benchmark", "empty_main")
     programs = [os.path.join(build, "unshift")] + others
+    for program in [pie_floor] + programs:
+        if not os.access(program, os.X_OK):
+            sys.exit(f"no program {program}\n{__doc__}")
     with tempfile.TemporaryDirectory() as folder:
         static_floor = build_static_floor(folder)
         line_file = os.path.join(folder, "line")

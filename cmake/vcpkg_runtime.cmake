@@ -4,9 +4,11 @@
 #
 # The triplet's file is the first of its name where vcpkg looks: the
 # overlays, then vcpkg's own triplets.  It is a CMake script, which vcpkg
-# includes with PORT set to the port it builds; here it is included as for
-# GoogleTest's port, gtest, so that it is read in whatever form it is
-# written, with what it sets only for other ports left out.  Where no file
+# runs with PORT set to the port it builds; here it runs as for GoogleTest's
+# port, gtest, in a CMake process of its own, as in vcpkg, so that nothing
+# it sets reaches this build, and it is read in whatever form it is written,
+# with what it sets only for other ports left out.  vcpkg takes
+# VCPKG_CRT_LINKAGE as "static" or "dynamic", in lower case.  Where no file
 # is found, the name says, as it does for all of vcpkg's own: "-static" and
 # "-static-release" link the runtime in, "-static-md" takes its DLL.
 function(unshift_vcpkg_static_runtime result)
@@ -25,9 +27,11 @@ function(unshift_vcpkg_static_runtime result)
       endif()
     endforeach()
     if(file)
-      z_unshift_triplet_crt_linkage(${file} linkage)
-      string(TOLOWER "${linkage}" linkage)
-      if(linkage STREQUAL "static")
+      execute_process(
+        COMMAND ${CMAKE_COMMAND} -DPORT=gtest -DUNSHIFT_TRIPLET=${file}
+                -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vcpkg_triplet_linkage.cmake
+        OUTPUT_VARIABLE said ERROR_VARIABLE said)
+      if(said MATCHES "unshift: VCPKG_CRT_LINKAGE=static\n")
         set(linked_in ON)
       endif()
     elseif(VCPKG_TARGET_TRIPLET MATCHES "-static(-release)?$")
@@ -35,13 +39,4 @@ function(unshift_vcpkg_static_runtime result)
     endif()
   endif()
   set(${result} ${linked_in} PARENT_SCOPE)
-endfunction()
-
-# The triplet is included in a function of its own, whose few variables it
-# cannot mistake for its own, so that what it sets stays there.
-function(z_unshift_triplet_crt_linkage z_unshift_triplet z_unshift_linkage)
-  set(PORT gtest)
-  unset(VCPKG_CRT_LINKAGE)
-  include(${z_unshift_triplet})
-  set(${z_unshift_linkage} "${VCPKG_CRT_LINKAGE}" PARENT_SCOPE)
 endfunction()

@@ -359,7 +359,7 @@ struct renderer {
 
 }  // namespace
 
-void apply_passes(unsigned char* line, std::int32_t length, int passes) {
+void apply_passes(unsigned char* line, line_length length, int passes) {
   const renderer after(passes);
   std::int32_t done = 0;
   for (; length - done >= vector_bytes; done += vector_bytes)
@@ -373,11 +373,11 @@ void apply_passes(unsigned char* line, std::int32_t length, int passes) {
   }
 }
 
-void shift_line(unsigned char* line, std::int32_t length) {
+void shift_line(unsigned char* line, line_length length) {
   for (std::int32_t i = 0; i < length; ++i) line[i] = shifted(line[i]);
 }
 
-int decode_line(unsigned char* line, std::int32_t length) {
+int decode_line(unsigned char* line, line_length length) {
   const int pass = first_pass(line, length);
   if (pass == no_pass) return 0;
   apply_passes(line, length, pass);

@@ -5,9 +5,12 @@
 
 #include "clue_word.h"
 
+// The length of a line, and so the most that one can hold.
+using line_length = std::int32_t;
+
 // One shift pass over line[0, length), in place: separators stay, every other
 // byte goes up by one modulo 256, and 'z' wraps to 'a'.
-void shift_line(unsigned char* line, std::int32_t length);
+void shift_line(unsigned char* line, line_length length);
 
 // The course of one byte over passes.  Every byte ends as a lower-case letter
 // or as a separator and stays one.  The bytes '/' to 'z' are bound for the
@@ -43,7 +46,7 @@ inline int separator_from(unsigned char byte) {
 
 // Leaves line[0, length) as `passes` shift passes would, 0 <= passes <= 255,
 // in one go.
-void apply_passes(unsigned char* line, std::int32_t length, int passes);
+void apply_passes(unsigned char* line, line_length length, int passes);
 
 // The first pass that could bring a clue word is at most this one: after pass
 // 165 every byte is a letter or a separator, and the states from there on
@@ -54,6 +57,6 @@ inline constexpr int last_pass = 190;
 // start would leave it, and returns the number of that pass, or returns 0
 // and leaves the line as it is if no pass ever brings one.
 // line[length] must be zero.
-int decode_line(unsigned char* line, std::int32_t length);
+int decode_line(unsigned char* line, line_length length);
 
 #endif

@@ -1,14 +1,6 @@
 #include "filter.h"
 
 #include <cstring>
-#include <type_traits>
-
-#include "decode.h"
-
-// The capacity's bound comes from the type that the length is narrowed to.
-static_assert(
-    std::is_same_v<decltype(decode_line), int(unsigned char*, std::int32_t)>,
-    "max_filter_capacity follows the type of a line's length");
 
 filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
                          std::size_t capacity) {
@@ -26,8 +18,9 @@ filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
   // The length, up to the first zero byte, is taken once: a byte that a pass
   // turns into zero later stays inside the line, and only shortens what is
   // written.  line[read.size] is the zero stored after the line, and
-  // read.size is at most capacity, which keeps the length exact in 32 bits.
-  const auto length = static_cast<std::int32_t>(
+  // read.size is at most capacity, at most max_filter_capacity, which keeps
+  // the length exact.
+  const auto length = static_cast<line_length>(
       static_cast<const unsigned char*>(std::memchr(line, 0, read.size + 1)) -
       line);
   const int passes = decode_line(line, length);
@@ -36,6 +29,14 @@ filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
           write_text_line(out, line, static_cast<std::size_t>(length)))
     return {filter_outcome::write_failed, error, passes, read.read_past};
   return {filter_outcome::decoded, 0, passes, read.read_past};
+}
+
+filter_result after_close(filter_result result, int close_error) {
+  if (result.outcome == filter_outcome::decoded && close_error != 0) {
+    result.outcome = filter_outcome::write_failed;
+    result.error = close_error;
+  }
+  return result;
 }
 
 std::size_t input_to_give_back(const filter_result& result) {

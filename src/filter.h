@@ -2,9 +2,9 @@
 #define UNSHIFT_FILTER_H
 
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 
+#include "decode.h"
 #include "text_stream.h"
 
 enum class filter_outcome {
@@ -25,9 +25,9 @@ struct filter_result {
   std::size_t read_past;
 };
 
-// Line lengths are signed 32-bit, which bounds the capacity of a line.
+// The most that a line's length can hold bounds the capacity of a line.
 inline constexpr std::size_t max_filter_capacity =
-    std::numeric_limits<std::int32_t>::max();
+    std::numeric_limits<line_length>::max();
 
 // The whole job: reads one line of text from in, shifts it pass by pass until
 // it holds a clue word, and writes it to out as text.  line is where the line
@@ -35,6 +35,10 @@ inline constexpr std::size_t max_filter_capacity =
 // most max_filter_capacity.
 filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
                          std::size_t capacity);
+
+// The run as it ends once its output is closed: close_error is 0 or the
+// errno of the close, the last write, whose failure fails a decoded run.
+filter_result after_close(filter_result result, int close_error);
 
 // The bytes that the next reader of the input should get back after a run:
 // those read past the line, when the line was used, decoded or not.  A run

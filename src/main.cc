@@ -69,11 +69,9 @@ int main() {
   use_binary_streams();
   filter_result result =
       run_filter(standard_input, standard_output, line_buffer, max_line);
-  // The close is the last write, and can fail as one.
   if (result.outcome == filter_outcome::decoded)
-    if (const int error = close_output())
-      result = {filter_outcome::write_failed, error, result.passes,
-                result.read_past};
+    result = after_close(result, close_output());
+  const int status = conclude(result);
   give_back_input(input_to_give_back(result));
-  return conclude(result);
+  return status;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memory_streams.h"
@@ -29,7 +30,7 @@ class GivesBack : public testing::TestWithParam<give_back_case> {};
 // What a run leaves for the next reader of a file: what it read past a line
 // that it used, decoded or not, and nothing after trouble (status 2), even
 // where it read a whole line and more.  The input comes in one read, so that
-// every case reads past its line.
+// every case whose line ends reads past it.
 TEST_P(GivesBack, WhatWasReadPastAUsedLine) {
   const give_back_case& c = GetParam();
   memory_source in{{c.input}, c.read_error};
@@ -61,5 +62,35 @@ INSTANTIATE_TEST_SUITE_P(
                                    filter_outcome::read_failed, "", 0},
                     give_back_case{"write failed", "sgd bzs\nnext\n", 0, true,
                                    filter_outcome::write_failed, "", 0}));
+
+// The rule for every outcome, with bytes read past the line: only a run
+// that used its line gives them back.
+TEST(GivesBack, NothingAfterTrouble) {
+  const std::pair<filter_outcome, bool> outcomes[] = {
+      {filter_outcome::decoded, true},
+      {filter_outcome::no_clue_word, true},
+      {filter_outcome::no_input, true},
+      {filter_outcome::too_long, false},
+      {filter_outcome::read_failed, false},
+      {filter_outcome::write_failed, false},
+  };
+  for (const auto& [outcome, gives_back] : outcomes) {
+    const filter_result result{outcome, 0, 0, 7};
+    EXPECT_EQ(input_to_give_back(result), gives_back ? 7U : 0U)
+        << static_cast<int>(outcome);
+  }
+}
+
+// Closing the output is its last write: a decoded run whose close fails has
+// failed to write, and gives back nothing.
+TEST(AfterClose, AFailedCloseFailsTheWrite) {
+  const filter_result decoded{filter_outcome::decoded, 0, 3, 5};
+  const filter_result closed = after_close(decoded, EIO);
+  EXPECT_EQ(closed.outcome, filter_outcome::write_failed);
+  EXPECT_EQ(closed.error, EIO);
+  EXPECT_EQ(input_to_give_back(closed), 0U);
+  EXPECT_EQ(after_close(decoded, 0).outcome, filter_outcome::decoded);
+  EXPECT_EQ(input_to_give_back(after_close(decoded, 0)), 5U);
+}
 
 }  // namespace

@@ -360,6 +360,7 @@ struct rest_case {
   std::optional<std::string> rest;
   std::string before{};  // what a reader before the program took
   std::size_t read_at_least = 0;
+  bool unwritable_output = false;
 };
 
 void PrintTo(const rest_case& c, std::ostream* os) {
@@ -373,8 +374,9 @@ class LeavesTheRest : public testing::TestWithParam<rest_case> {};
 
 TEST_P(LeavesTheRest, ForTheNextReaderOfAFile) {
   const rest_case& c = GetParam();
-  const outcome result =
-      run({.input = c.before + c.input, .start_at = c.before.size()});
+  const outcome result = run({.input = c.before + c.input,
+                              .start_at = c.before.size(),
+                              .unwritable_output = c.unwritable_output});
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, c.out);
   // Not EXPECT_EQ, whose report of two long texts would be too large.
@@ -419,10 +421,13 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(100000, 'x')},
         rest_case{std::string(3 * max_line, '\r') + "sgd bzs\nnext\n", 0,
                   "the cat\r\n", "next\n"},
-        // A line too long to use gives back nothing of what was read, and
-        // it takes reading the limit and one byte more to know it.
+        // A run in trouble gives back nothing of what it read.  A line too
+        // long to use takes reading the limit and one byte more to know; a
+        // short line that cannot be written was read a block at a time, so
+        // with more than its own bytes, none of which the next reader gets.
         rest_case{long_line(max_line + 1) + "\nnext\n", 2, "", std::nullopt, "",
-                  max_line + 1}));
+                  max_line + 1},
+        rest_case{"sgd bzs\nnext\n", 2, "", std::nullopt, "", 9, true}));
 
 // A pipe cannot give back what was read from it: the rest is lost, as with
 // any filter that reads more than it uses.

@@ -3,18 +3,23 @@
 # form.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/vcpkg_runtime.cmake)
+# Only the folders that the cases name.
+unset(ENV{VCPKG_ROOT})
+unset(ENV{VCPKG_OVERLAY_TRIPLETS})
 
 # Each case: a name, the triplet's file (or NONE, for a triplet that has
 # none), and whether the runtime is linked in.  Lines are separated by "|".
 set(cases
   "plain static=set(VCPKG_CRT_LINKAGE static)=ON"
   "plain dynamic=set(VCPKG_CRT_LINKAGE dynamic)=OFF"
-  "quoted, in capitals=SET(VCPKG_CRT_LINKAGE \"Static\")=ON"
+  "quoted, the command in capitals=SET(VCPKG_CRT_LINKAGE \"static\")=ON"
   "split over lines=set(|  VCPKG_CRT_LINKAGE|  static|)=ON"
   "dynamic for another port=set(VCPKG_CRT_LINKAGE static)|if(PORT MATCHES \"qt\")|  set(VCPKG_CRT_LINKAGE dynamic)|endif()=ON"
   "static for another port=set(VCPKG_CRT_LINKAGE dynamic)|if(PORT MATCHES \"qt\")|  set(VCPKG_CRT_LINKAGE static)|endif()=OFF"
   "dynamic for GoogleTest=set(VCPKG_CRT_LINKAGE static)|if(PORT STREQUAL \"gtest\")|  set(VCPKG_CRT_LINKAGE dynamic)|endif()=OFF"
-  "the triplet's own variables=set(file x)|set(linkage static)|set(static ON)|set(VCPKG_CRT_LINKAGE dynamic)=OFF"
+  "the reader's own names=set(file x)|set(linked_in ON)|set(result x)|set(VCPKG_CRT_LINKAGE dynamic)=OFF"
+  "one that returns early=set(VCPKG_CRT_LINKAGE static)|return()|set(VCPKG_CRT_LINKAGE dynamic)=ON"
+  "one that sets nothing=set(VCPKG_TARGET_ARCHITECTURE x64)=OFF"
   "x64-windows-static=NONE=ON"
   "x64-windows-static-release=NONE=ON"
   "x64-windows-static-md=NONE=OFF"
