@@ -232,9 +232,16 @@ describe('the lines\' headings', () => {
     const box = page.getByRole('textbox', {name: 'Lines to decode'});
     await box.pressSequentially(lines.join('\n'));
     await waitForSummary(page, '2 lines: 2 decoded, 0 without answer');
+    // Each heading's text, if its style keeps every space; a result out of
+    // view is not laid out, so its rendered text cannot be read.
     const headings = await page.evaluate(
         () => [...document.querySelectorAll('#results .line')].map(
-            (heading) => heading.innerText));
+            (heading) => {
+              const style = getComputedStyle(heading);
+              const keepsSpaces = ['pre', 'pre-wrap', 'break-spaces'].includes(
+                  style.whiteSpace);
+              return keepsSpaces ? heading.textContent : null;
+            }));
     assert.deepEqual(headings, lines);
     await context.close();
   });
