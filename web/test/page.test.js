@@ -12,49 +12,15 @@
 // a limit, and so is whatever the engine cannot show.
 
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
-import {existsSync} from 'node:fs';
-import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {pathToFileURL} from 'node:url';
 
 import {launch} from './browsers.js';
+import {engine, escapedBytes, mebibyte, nativeRun, pageUrl} from './native.js';
 
-const native = process.env.UNSHIFT_NATIVE;
-const pagePath = process.env.UNSHIFT_PAGE;
-const engine = process.env.UNSHIFT_BROWSER ?? 'chromium';
-const required = {
-  UNSHIFT_NATIVE: native,
-  UNSHIFT_PAGE: pagePath,
-};
-for (const [name, file] of Object.entries(required)) {
-  if (!file || !existsSync(file)) {
-    throw new Error(`${name} must name an existing file (it is ${file})`);
-  }
-}
-const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
-const mebibyte = 1 << 20;
-
-// The page's way of showing bytes, written here from its description on the
-// page: each CR LF a line end; printable ASCII as itself but the backslash,
-// which is doubled; every other byte \xHH.
-const escapedByte = (c) =>
-    c === '\\' ? '\\\\' : '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0');
-
+// The page's way of showing bytes: each CR LF a line end, and the rest
+// escaped.
 function shownBytes(buffer) {
-  return buffer.toString('latin1')
-      .split('\r\n')
-      .map((piece) => piece.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, escapedByte))
-      .join('\n');
-}
-
-// The native program run on the line's UTF-8 bytes and a line feed, as a
-// console user would pipe them.
-function nativeRun(line) {
-  return spawnSync(native, {
-    input: Buffer.from(line + '\n', 'utf8'),
-    maxBuffer: 4 * mebibyte,
-  });
+  return buffer.toString('latin1').split('\r\n').map(escapedBytes).join('\n');
 }
 
 // What the page calls the outcome of each status.
@@ -94,7 +60,7 @@ function nativeCopiedLine(line) {
         run.status}): ${nativeReason(run)}`;
   }
   const output = run.stdout.toString('latin1').replace(/\r\n$/, '');
-  return output.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, escapedByte);
+  return escapedBytes(output);
 }
 
 // The lines of a text as the page takes them: a line feed ends each, and

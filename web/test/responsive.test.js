@@ -11,37 +11,10 @@
 //     node --test test/
 
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
-import {existsSync} from 'node:fs';
-import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {pathToFileURL} from 'node:url';
 
 import {launch} from './browsers.js';
-
-const native = process.env.UNSHIFT_NATIVE;
-const pagePath = process.env.UNSHIFT_PAGE;
-const engine = process.env.UNSHIFT_BROWSER ?? 'chromium';
-for (const [name, file] of Object.entries(
-         {UNSHIFT_NATIVE: native, UNSHIFT_PAGE: pagePath})) {
-  if (!file || !existsSync(file)) {
-    throw new Error(`${name} must name an existing file (it is ${file})`);
-  }
-}
-const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
-const mebibyte = 1 << 20;
-
-const escapedByte = (c) =>
-    c === '\\' ? '\\\\' : '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0');
-const escapedBytes = (text) =>
-    text.replace(/[^\x20-\x5b\x5d-\x7e]|\\/g, escapedByte);
-
-function nativeRun(line) {
-  return spawnSync(native, {
-    input: Buffer.from(line + '\n', 'utf8'),
-    maxBuffer: 16 * mebibyte,
-  });
-}
+import {engine, escapedBytes, nativeRun, pageUrl} from './native.js';
 
 // What the page shows of a decoded line's output, and its line in the copy,
 // from the native program's bytes.
