@@ -4,7 +4,8 @@
 // page: the time from the paste of 10,000 lines to the summary of all their
 // results, and the longest task and animation frame on the page's main
 // thread after the paste; the same for one line that gives a million line
-// ends and one that gives 4 MiB of escapes; and in the page's worker, the
+// ends and one that gives 4 MiB of escapes, and for the 10,000 lines in a
+// file dropped on the page, where it takes files; and in the page's worker, the
 // time of a run for a short line and for a 1 MiB line, beside the native
 // program's whole process for the same lines.
 //
@@ -49,13 +50,44 @@ const workerLines = {
   ],
 };
 
-// The paste, from its input event to a summary of every result, and the
+// A paste, from its input event to a summary of every result, and the
 // longest task and animation frame that began after the input event.
 async function timePaste(browser, url, text) {
+  return timeInput(browser, url, async (page) => {
+    await page.evaluate(
+        (copied) => navigator.clipboard.writeText(copied), text);
+    await page.locator('#lines').focus();
+    await page.evaluate(() => {
+      window.timed.action = performance.now();
+    });
+    await page.keyboard.press('ControlOrMeta+V');
+  });
+}
+
+// The same lines in a file dropped on the page, from the drop; null for a
+// page that takes no files.
+async function timeFile(browser, url, text) {
+  return timeInput(browser, url, async (page) => {
+    if (!(await page.evaluate(() => document.getElementById('file') !== null))) {
+      return false;
+    }
+    await page.evaluate(() => {
+      window.timed.action = window.timed.input = performance.now();
+    });
+    await page.dropFile('main', 'lines.txt', Buffer.from(text + '\n'));
+  });
+}
+
+// The time from what `give` does to the page (its first input event, or
+// the time it sets) to a summary of every result, and from the moment just
+// before the user's action (the key pressed, the file dropped), which for a
+// paste adds the browser's own work on its text box; the longest task and
+// animation frame that began after the input; null if `give` gives false.
+async function timeInput(browser, url, give) {
   const context = await browser.newContext(
       {permissions: ['clipboard-read', 'clipboard-write']});
   await context.addInitScript(() => {
-    window.timed = {input: null, entries: []};
+    window.timed = {action: null, input: null, entries: []};
     for (const type of ['longtask', 'long-animation-frame']) {
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) {
@@ -70,21 +102,23 @@ async function timePaste(browser, url, text) {
   });
   const page = await context.newPage();
   await page.goto(url);
-  await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
-  await page.locator('#lines').focus();
-  await page.keyboard.press('ControlOrMeta+V');
+  if ((await give(page)) === false) {
+    await context.close();
+    return null;
+  }
   await page.waitForFunction(
       () => / decoded, /.test(document.getElementById('summary').textContent),
       null, {timeout: 600000, polling: 20});
   const figures = await page.evaluate(() => {
     const shown = performance.now();
-    const {input, entries} = window.timed;
+    const {action, input, entries} = window.timed;
     const longest = (type) => Math.max(
         0,
         ...entries.filter((entry) => entry.type === type && entry.start > input)
             .map((entry) => entry.duration));
     return {
       shown: shown - input,
+      fromAction: shown - action,
       task: longest('longtask'),
       frame: longest('long-animation-frame'),
     };
@@ -155,6 +189,8 @@ for (let round = 0; round < rounds; ++round) {
     for (const [name, text] of Object.entries(pastes)) {
       keep(`${page}: paste of ${name}`, await timePaste(browser, url, text));
     }
+    const file = await timeFile(browser, url, pastes['10,000 lines']);
+    if (file) keep(`${page}: file of 10,000 lines`, file);
     for (const [name, [line, count]] of Object.entries(workerLines)) {
       keep(`${page}: worker run of ${name}`, {
         microseconds: await timeWorker(browser, url, line, count),

@@ -1,10 +1,10 @@
 'use strict';
-// The page's side: hands the lines to the worker that runs the program and
-// shows each line's result under it as the results come in.  Results are
-// kept by the line's text, so that an edit runs only the lines it changed;
-// showing them goes in slices of a few milliseconds, a long result a piece
-// at a time, so that a paste of many lines or of one huge result leaves the
-// page free to answer.
+// The page's side: hands the lines, or a file opened, to the worker that
+// runs the program and shows each line's result under it as the results
+// come in.  Results of the lines typed are kept by the line's text, so that
+// an edit runs only the lines it changed; showing them goes in slices of a
+// few milliseconds, a long result a piece at a time, so that a paste of many
+// lines or of one huge result leaves the page free to answer.
 
 // Results are shown in slices of at most this long, between which the
 // browser answers the user; but where the browser's own work makes frames
@@ -35,13 +35,22 @@ const copyStatus = document.getElementById('copy-status');
 const progressBox = document.getElementById('progress-box');
 const progress = document.getElementById('progress');
 const progressCount = document.getElementById('progress-count');
+const fileInput = document.getElementById('file');
+const fileStatus = document.getElementById('file-status');
+const saveButton = document.getElementById('save');
 
 const resultOf = new Map();  // by the line's text
 let lines = [];
 let present = new Set();
+// The file whose results show instead of the lines', once one is opened and
+// until the lines are edited: its name and size, the worker's runs over it
+// so far, and how far they have read.
+let file = null;
+let filesOpened = 0;
 let worker = null;
-// The results shown, one for each line so far: its element, what it shows,
-// and for a decoded line the number of its pieces shown so far.
+// The results shown, one for each line so far: its element, what it shows
+// (the line's text, or a file's run), and for a decoded line the number of
+// its pieces shown so far.
 const shownItems = [];
 let showFrom = 0;
 let showScheduled = false;
@@ -73,6 +82,21 @@ function linesOf(text) {
   return found;
 }
 
+// The results to show, one a line: the lines' or the file's.  An entry's
+// key is the line's text or the file's run.
+function entryCount() {
+  return file ? file.runs.length : lines.length;
+}
+
+function entryAt(index) {
+  if (file) {
+    const run = file.runs[index];
+    return {key: run, result: run.result};
+  }
+  const line = lines[index];
+  return {key: line, result: resultOf.get(line)};
+}
+
 function outcomeName(result) {
   if (result.status === 0) return 'decoded';
   if (result.status === 1) return 'no answer';
@@ -91,7 +115,11 @@ function statusText(result) {
 }
 
 function edited() {
-  const before = lines;
+  const before = file ? [] : lines;
+  if (file) {
+    file = null;
+    fileStatus.textContent = '';
+  }
   lines = linesOf(textarea.value);
   present = new Set(lines);
   // Results of lines gone are let go once they outnumber those present, so
@@ -116,11 +144,47 @@ function edited() {
 }
 
 function received(event) {
-  for (const [line, result] of event.data.results) {
-    if (present.has(line)) resultOf.set(line, result);
+  const {results, runs} = event.data;
+  if (runs) {
+    // Runs of a file opened before this one, or before an edit, are late.
+    if (!file || event.data.file !== file.id) return;
+    file.runs.push(...runs);
+    file.at = event.data.at;
+    file.done = event.data.done;
+  } else {
+    for (const [line, result] of results) {
+      if (present.has(line)) resultOf.set(line, result);
+    }
+    showFrom = 0;
   }
-  showFrom = 0;
   scheduleShow();
+}
+
+// Runs the program over the file's bytes, as the console does over a file
+// given as standard input, one run after another until it is used up; the
+// results show in place of the lines'.
+async function openFile(chosen) {
+  let bytes;
+  try {
+    bytes = new Uint8Array(await chosen.arrayBuffer());
+  } catch (error) {
+    fileStatus.textContent = `Could not read ${chosen.name}: ${error.message}`;
+    return;
+  }
+  file = {
+    name: chosen.name,
+    size: bytes.length,
+    id: ++filesOpened,
+    runs: [],
+    at: 0,
+    done: false
+  };
+  fileStatus.textContent = `Showing the results of ${chosen.name}; ` +
+      'an edit of the lines above shows theirs again.';
+  showFrom = 0;
+  worker.postMessage(
+      {file: bytes, id: file.id, headLength: lineHeadLength}, [bytes.buffer]);
+  show();
 }
 
 // The next slice goes just before a frame, so that each frame lays out what
@@ -150,70 +214,78 @@ function show() {
       Math.max(sliceMilliseconds, (start - lastShown) / 2));
   lastShown = start;
   const due = () => performance.now() - start > slice;
-  while (showFrom < lines.length) {
+  const count = entryCount();
+  while (showFrom < count) {
     if (due()) {
       scheduleShow();
       break;
     }
-    const line = lines[showFrom];
+    const {key, result} = entryAt(showFrom);
     // A line not run yet takes the place of an item already there, but adds
     // none: the results of a paste of many lines come in as a list that
     // grows, not as many placeholders made and then made again.
-    if (showFrom >= shownItems.length && !resultOf.has(line)) break;
-    if (!showItem(showFrom, line, due)) {
+    if (showFrom >= shownItems.length && result === undefined) break;
+    if (!showItem(showFrom, key, result, due)) {
       scheduleShow();
       break;
     }
     ++showFrom;
   }
-  if (shownItems.length > lines.length) {
-    for (let i = lines.length; i < shownItems.length; ++i) {
+  if (shownItems.length > count) {
+    for (let i = count; i < shownItems.length; ++i) {
       --itemCounts[kindOf(shownItems[i].result)];
     }
     const range = document.createRange();
-    range.setStartBefore(shownItems[lines.length].element);
+    range.setStartBefore(shownItems[count].element);
     range.setEndAfter(resultList.lastChild);
     range.deleteContents();
-    shownItems.length = lines.length;
+    shownItems.length = count;
   }
   tell();
 }
 
-// Shows the line's result in its item, as far as the time allows; false if
+// Shows the entry's result in its item, as far as the time allows; false if
 // pieces of it are still to show.
-function showItem(index, line, due) {
-  const result = resultOf.get(line);
+function showItem(index, key, result, due) {
   let item = shownItems[index];
   if (!item) {
     item = {element: document.createElement('li'), result: undefined};
     shownItems.push(item);
     resultList.append(item.element);
     ++itemCounts.running;
-  } else if (item.line === line && item.result === result) {
+  } else if (item.key === key && item.result === result) {
     return showPieces(item, due);
   }
   --itemCounts[kindOf(item.result)];
   ++itemCounts[kindOf(result)];
-  item.line = line;
+  item.key = key;
   item.result = result;
   item.piecesShown = 0;
-  fill(item, line, result);
+  fill(item, key, result);
   return showPieces(item, due);
 }
 
-function fill(item, line, result) {
+// The heading of an entry: the line as typed, or as a file's bytes escaped,
+// cut short if long; null for an empty line.
+function headOf(key) {
+  if (typeof key === 'string') {
+    if (key === '') return null;
+    if (key.length <= lineHeadLength) return key;
+    return `${key.slice(0, lineHeadLength)}… (${
+        counted(key.length, 'character')})`;
+  }
+  if (key.size === 0) return null;
+  if (key.headBytes === key.size) return key.head;
+  return `${key.head}… (${counted(key.size, 'byte')})`;
+}
+
+function fill(item, key, result) {
   const {element} = item;
   const head = document.createElement('div');
   head.className = 'line';
-  if (line === '') {
-    head.textContent = '(empty line)';
-    head.classList.add('empty');
-  } else if (line.length > lineHeadLength) {
-    head.textContent = `${line.slice(0, lineHeadLength)}… (${
-        counted(line.length, 'character')})`;
-  } else {
-    head.textContent = line;
-  }
+  const text = headOf(key);
+  head.textContent = text ?? '(empty line)';
+  if (text === null) head.classList.add('empty');
   const body = document.createElement('p');
   const mark = document.createElement('strong');
   mark.className = 'outcome';
@@ -241,6 +313,16 @@ function fill(item, line, result) {
   reason.textContent = result.message;
   body.append(mark, ` (${statusText(result)}): `, reason);
   element.replaceChildren(head, body);
+  if (typeof key !== 'string' && key.skippedTo !== null) {
+    const skipped = document.createElement('p');
+    skipped.className = 'skipped';
+    skipped.textContent = key.skippedTo === file.size ?
+        'The program gave back none of the file, and this line runs to ' +
+            'its end: nothing is left to run.' :
+        'The program gave back none of the file: the next run starts past ' +
+            `this line's end, ${counted(key.skippedTo, 'byte')} into the file.`;
+    element.append(skipped);
+  }
 }
 
 // A piece of a result as shown: each CR LF a line end.  A piece starts where
@@ -282,16 +364,21 @@ function showPieces(item, due) {
 // that a keystroke's quick run is not told, only its outcome.
 function tell() {
   const {decoded, unanswered} = itemCounts;
-  const running = lines.length - decoded - unanswered;
+  const count = entryCount();
+  const running = file ? !file.done : count > decoded + unanswered;
   // Every result is in, but pieces of one may be still to show.
-  const showing = running === 0 && showFrom < lines.length;
-  copyButton.disabled = lines.length === 0 || running > 0 || showing;
-  if (running > 0 || showing) {
-    progress.max = lines.length;
-    progress.value = decoded + unanswered;
-    progressCount.textContent = `${formatted(decoded + unanswered)} of ${
-        counted(lines.length, 'line')}`;
-    const told = `Decoding ${counted(lines.length, 'line')}…`;
+  const showing = !running && showFrom < count;
+  copyButton.disabled = saveButton.disabled = count === 0 || running || showing;
+  if (running || showing) {
+    // A file's progress is in bytes, since its lines are not known until
+    // the program has read them.
+    const [done, whole, unit] = file ? [file.at, file.size, 'byte'] :
+                                       [decoded + unanswered, count, 'line'];
+    progress.max = whole;
+    progress.value = done;
+    progressCount.textContent = `${formatted(done)} of ${counted(whole, unit)}`;
+    const told =
+        file ? `Decoding ${file.name}…` : `Decoding ${counted(count, 'line')}…`;
     if (summary.textContent !== told) summary.textContent = told;
     if (!progressDue) {
       progressDue = true;
@@ -306,10 +393,9 @@ function tell() {
   clearTimeout(progressTimer);
   progressDue = false;
   progressBox.hidden = true;
-  const told = lines.length === 0 ?
-      '' :
-      `${counted(lines.length, 'line')}: ${formatted(decoded)} ` +
-          `decoded, ${formatted(unanswered)} without answer`;
+  const outcome = `${counted(count, 'line')}: ${formatted(decoded)} ` +
+      `decoded, ${formatted(unanswered)} without answer`;
+  const told = file ? `${file.name}: ${outcome}` : count === 0 ? '' : outcome;
   if (summary.textContent !== told) summary.textContent = told;
   summary.removeAttribute('aria-busy');
 }
@@ -319,21 +405,39 @@ function tell() {
 // escaped, so that a CR LF in it is \x0d\x0a; a line without an answer as
 // the mark, what became of it and the program's message.
 function copiedText() {
-  return lines
-      .map((line) => {
-        const result = resultOf.get(line);
-        if (result.status !== 0) {
-          return `${noAnswerMark} ${outcomeName(result)} (${
-              statusText(result)}): ${result.message}\n`;
-        }
-        return `${result.pieces.join('')}\n`;
-      })
-      .join('');
+  const results = [];
+  for (let i = 0; i < entryCount(); ++i) {
+    const {result} = entryAt(i);
+    if (result.status !== 0) {
+      results.push(`${noAnswerMark} ${outcomeName(result)} (${
+          statusText(result)}): ${result.message}\n`);
+    } else {
+      results.push(`${result.pieces.join('')}\n`);
+    }
+  }
+  return results.join('');
+}
+
+// The copy's text as a file to download, named after the file opened.
+function saveAll() {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(
+      new Blob([copiedText()], {type: 'text/plain;charset=us-ascii'}));
+  link.download = file ? `${file.name}.unshift.txt` : 'unshift-results.txt';
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // The download may begin after the click has returned.
+  const keepMilliseconds = 60000;
+  setTimeout(() => URL.revokeObjectURL(link.href), keepMilliseconds);
+  copyStatus.textContent =
+      `Saved ${counted(entryCount(), 'result')} as ${link.download}.`;
 }
 
 async function copyAll() {
   const text = copiedText();
-  const told = `Copied ${counted(lines.length, 'result')}.`;
+  const told = `Copied ${counted(entryCount(), 'result')}.`;
   try {
     await navigator.clipboard.writeText(text);
     copyStatus.textContent = told;
@@ -364,6 +468,7 @@ function cannotRun(why) {
   trouble.textContent = why;
   trouble.hidden = false;
   textarea.disabled = true;
+  fileInput.disabled = true;
 }
 
 function moduleBytes() {
@@ -398,6 +503,28 @@ function start() {
   worker.postMessage({moduleBytes: bytes}, [bytes.buffer]);
   textarea.addEventListener('input', edited);
   copyButton.addEventListener('click', copyAll);
+  saveButton.addEventListener('click', saveAll);
+  fileInput.addEventListener('change', () => {
+    const [chosen] = fileInput.files;
+    // Cleared, so that choosing the same file again runs it again.
+    fileInput.value = '';
+    if (chosen) openFile(chosen);
+  });
+  // A file dropped anywhere on the page is opened, not shown by the
+  // browser in place of the page.
+  const carriesFiles = (event) =>
+      event.dataTransfer && [...event.dataTransfer.types].includes('Files');
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const [chosen] = event.dataTransfer.files;
+    if (chosen) openFile(chosen);
+  });
   // The browser may have kept the text from before a reload.
   if (textarea.value !== '') edited();
 }

@@ -1,16 +1,19 @@
 'use strict';
-// Runs the program off the page's thread.  Each line is one run of the
-// module, in an instance of its own, with the line and its line feed as
-// standard input, through the few WASI calls that the program makes; every
-// other call fails with ENOSYS, so a module that imports one more still
-// loads.  The page sends the module's bytes once, then the lines still to
-// run, which replace any that wait; the worker runs them in slices of time
-// and answers each slice with its results, so that a newer list is seen
-// between two slices.
+// Runs the program off the page's thread.  Each run is one of the module,
+// in an instance of its own, through the few WASI calls that the program
+// makes; every other call fails with ENOSYS, so a module that imports one
+// more still loads.  The page sends the module's bytes once, then what to
+// run, which replaces whatever waits: either lines typed or pasted, each
+// run with the line and its line feed as standard input, as from a pipe; or
+// a file's bytes, run as `{ unshift; unshift; ...; } < file` would, each run
+// reading the file where the one before left it.  The worker runs them in
+// slices of time and answers each slice with its results, so that newer
+// work is seen between two slices.
 
 const errno = {
   success: 0,
   badf: 8,
+  inval: 28,
   nosys: 52,
   spipe: 70
 };
@@ -19,6 +22,8 @@ const standardOutput = 1;
 const standardError = 2;
 const carriageReturn = 0x0d;
 const lineFeed = 0x0a;
+// Ends the input where the program reads text, as a line feed ends a line.
+const ctrlZ = 0x1a;
 const messagePrefix = 'unshift: ';
 
 class ProgramExit {
@@ -99,9 +104,12 @@ function joined(chunks) {
 }
 
 // The WASI calls for one run, over the instance's memory once it exists.
-function systemFor(input, output, error) {
+// Standard input is input from the offset start: a file, which the program
+// may seek on to give back what it read past its line, if seekable, or
+// else a pipe.
+function systemFor(input, output, error, {start = 0, seekable = false} = {}) {
   let memory = null;
-  let read = 0;
+  let read = start;
   const closed = new Set();
   const view = () => new DataView(memory.buffer);
   const bytes = () => new Uint8Array(memory.buffer);
@@ -152,9 +160,17 @@ function systemFor(input, output, error) {
       view().setUint32(writtenPointer, moved, true);
       return errno.success;
     },
-    // The line comes as from a pipe, which cannot seek.
-    fd_seek(fd) {
-      return open(fd) ? errno.spipe : errno.badf;
+    // Offsets beyond the end are allowed, as in a file, and read nothing.
+    fd_seek(fd, offset, whence, newOffsetPointer) {
+      if (!open(fd)) return errno.badf;
+      if (fd !== standardInput || !seekable) return errno.spipe;
+      const base = [0, read, input.length][whence];
+      if (base === undefined) return errno.inval;
+      const to = BigInt(base) + offset;
+      if (to < 0n) return errno.inval;
+      read = Number(to);
+      view().setBigUint64(newOffsetPointer, to, true);
+      return errno.success;
     },
     fd_close(fd) {
       if (!open(fd)) return errno.badf;
@@ -200,7 +216,8 @@ function systemFor(input, output, error) {
         if (type !== clockEvent) {
           const fd = v.getUint32(subscription + 16, true);
           if (!open(fd)) v.setUint16(event + 8, errno.badf, true);
-          const waiting = fd === standardInput ? input.length - read : 0;
+          const waiting =
+              fd === standardInput ? Math.max(0, input.length - read) : 0;
           v.setBigUint64(event + 16, BigInt(waiting), true);
         }
       }
@@ -216,6 +233,8 @@ function systemFor(input, output, error) {
     useMemory(instanceMemory) {
       memory = instanceMemory;
     },
+    // Where the input stands: the file offset the next read starts at.
+    position: () => read,
   };
 }
 
@@ -375,15 +394,17 @@ function instantiate(imports) {
   return {instance, memory};
 }
 
-// One run of the program on the bytes of a line and its line feed.  A
-// decoded line is what the program wrote to standard output without its
-// last CR LF, escaped as the copy holds it, in pieces, and whether it had
-// that CR LF; otherwise the status and the program's message.
-function run(line) {
-  const input = inputOf(line);
+// One run of the program with input as its standard input, from the
+// offset start and seekable if it is a file.  A decoded run is what the
+// program wrote to standard output without its last CR LF, escaped as the
+// copy holds it, in pieces, and whether it had that CR LF; otherwise the
+// status and the program's message.  With the result comes where the run
+// left its input.
+function runOn(input, options) {
   const output = [];
   const error = [];
-  const system = systemFor(input, output, error);
+  const system = systemFor(input, output, error, options);
+  const ran = (result) => ({result, position: system.position()});
   let status = 0;
   try {
     const {instance, memory} =
@@ -392,10 +413,10 @@ function run(line) {
     instance.exports._start();
   } catch (caught) {
     if (!(caught instanceof ProgramExit)) {
-      return {
+      return ran({
         status: null,
         message: escaped(encoder.encode(`the program stopped: ${caught}`))
-      };
+      });
     }
     status = caught.status;
   }
@@ -405,7 +426,7 @@ function run(line) {
         bytes[bytes.length - 2] === carriageReturn &&
         bytes[bytes.length - 1] === lineFeed;
     if (ended) bytes = bytes.subarray(0, bytes.length - 2);
-    return {status, pieces: escapedPieces(bytes), ended};
+    return ran({status, pieces: escapedPieces(bytes), ended});
   }
   let message = joined(error);
   const prefix = encoder.encode(messagePrefix);
@@ -415,14 +436,66 @@ function run(line) {
   if (prefix.every((byte, i) => message[i] === byte)) {
     message = message.subarray(prefix.length);
   }
-  return {status, message: escaped(message)};
+  return ran({status, message: escaped(message)});
 }
 
-// The lines still to run, from next on.
-let queue = [];
-let next = 0;
-// A run of lines lasts about this long before its results go to the page
-// and the worker looks for a newer list: short enough that an edit is seen
+// A line typed or pasted: its UTF-8 bytes and a line feed, as from a pipe.
+function run(line) {
+  return runOn(inputOf(line)).result;
+}
+
+// The next run over a file, from where the one before left it: its result,
+// and the head of the line it began at: as many of its bytes as fit in
+// headLength characters escaped, how many, and the line's size.
+// A run that ends in trouble (a line too long, or a module that traps)
+// gives back nothing, so the next goes on just past the end of the line
+// that this one began at: its line feed or Ctrl-Z.
+function nextFileRun(job) {
+  const {bytes} = job;
+  const from = job.at;
+  const {result, position} = runOn(bytes, {start: from, seekable: true});
+  let end = from;
+  while (end < bytes.length && bytes[end] !== lineFeed &&
+         bytes[end] !== ctrlZ) {
+    ++end;
+  }
+  const ended = end < bytes.length;
+  // A line ended by CR LF shows without its CR.
+  let lineEnd = end;
+  if (ended && bytes[end] === lineFeed && lineEnd > from &&
+      bytes[lineEnd - 1] === carriageReturn) {
+    --lineEnd;
+  }
+  let head = '';
+  let at = from;
+  while (at < lineEnd &&
+         head.length + escapedByte[bytes[at]].length <= job.headLength) {
+    head += escapedByte[bytes[at++]];
+  }
+  const run = {
+    head,
+    headBytes: at - from,
+    size: lineEnd - from,
+    result,
+    skippedTo: null,
+  };
+  // A run with an answer, or without one, has read its line, unless the
+  // file was used up already; one that read nothing else would run again.
+  const answered = result.status === 0 || result.status === 1;
+  if (answered && (position > from || from === bytes.length)) {
+    job.at = Math.min(position, bytes.length);
+  } else {
+    job.at = Math.min(end + 1, bytes.length);
+    run.skippedTo = job.at;
+  }
+  job.done = job.at >= bytes.length;
+  return run;
+}
+
+// What is still to run: lines from next on, or a file from at on.
+let job = null;
+// A slice of runs lasts about this long before its results go to the page
+// and the worker looks for newer work: short enough that an edit is seen
 // soon, long enough that the messages cost little beside the runs.
 const sliceMilliseconds = 12;
 const yielding = new MessageChannel();
@@ -431,15 +504,23 @@ let slicePending = false;
 function runSlice() {
   slicePending = false;
   const start = performance.now();
-  const results = [];
-  while (
-      next < queue.length &&
-      (results.length === 0 || performance.now() - start < sliceMilliseconds)) {
-    const line = queue[next++];
-    results.push([line, run(line)]);
+  const more = () => performance.now() - start < sliceMilliseconds;
+  if (job.lines) {
+    const results = [];
+    while (job.next < job.lines.length && (results.length === 0 || more())) {
+      const line = job.lines[job.next++];
+      results.push([line, run(line)]);
+    }
+    if (results.length > 0) postMessage({results});
+    if (job.next < job.lines.length) scheduleSlice();
+    return;
   }
-  if (results.length > 0) postMessage({results});
-  if (next < queue.length) scheduleSlice();
+  const runs = [];
+  while (!job.done && (runs.length === 0 || more())) {
+    runs.push(nextFileRun(job));
+  }
+  postMessage({file: job.id, runs, at: job.at, done: job.done});
+  if (!job.done) scheduleSlice();
 }
 
 // The next slice as a task of its own, after any message from the page that
@@ -452,7 +533,7 @@ function scheduleSlice() {
 yielding.port1.onmessage = runSlice;
 
 onmessage = (event) => {
-  const {moduleBytes, lines} = event.data;
+  const {moduleBytes, lines, file, id, headLength} = event.data;
   if (moduleBytes) {
     const imported = withImportedMemory(moduleBytes);
     if (imported && WebAssembly.validate(imported.bytes)) {
@@ -463,7 +544,7 @@ onmessage = (event) => {
     }
     return;
   }
-  queue = lines;
-  next = 0;
+  job = file ? {bytes: file, id, headLength, at: 0, done: false} :
+               {lines, next: 0};
   scheduleSlice();
 };

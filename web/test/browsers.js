@@ -225,6 +225,14 @@ class Locator {
         `(${findElements})(${JSON.stringify(this.steps)})[0]`);
   }
 
+  // The files at the paths, chosen in a file input as the user would in the
+  // browser's dialog.
+  async setInputFiles(paths) {
+    await this.#onOne(() => null);
+    await this.page.driver.setFiles(
+        `(${findElements})(${JSON.stringify(this.steps)})[0]`, paths);
+  }
+
   async pressSequentially(text) {
     await this.focus();
     await this.page.keyboard.type(text);
@@ -237,8 +245,8 @@ class Locator {
 }
 
 // One page, over a driver that gives the engine's own operations: run a
-// script, press and release keys, type text, click at a point, and the
-// addresses that the page asked for.
+// script, press and release keys, type text, click at a point, choose files
+// in a file input, and the addresses that the page asked for.
 class Page {
   constructor(driver, initScripts) {
     this.driver = driver;
@@ -282,6 +290,22 @@ class Page {
 
   async title() {
     return this.evaluateSource('document.title');
+  }
+
+  // A file dropped on the element that css names, as the browser gives a
+  // drop of a file from elsewhere: its bytes (a Buffer) in a DataTransfer.
+  // No driver here drags files from outside the page.
+  async dropFile(css, name, bytes) {
+    await this.evaluate(async ([css, name, base64]) => {
+      const data = new DataTransfer();
+      data.items.add(new File(
+          [Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      const target = document.querySelector(css);
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        target.dispatchEvent(new DragEvent(
+            type, {dataTransfer: data, bubbles: true, cancelable: true}));
+      }
+    }, [css, name, bytes.toString('base64')]);
   }
 
   requests() {
@@ -359,6 +383,11 @@ async function launchPuppeteer(engine, executable) {
       },
       type: (text) => page.keyboard.type(text),
       click: (x, y) => page.mouse.click(x, y),
+      setFiles: async (element, paths) => {
+        const handle = await page.evaluateHandle(element);
+        await handle.uploadFile(...paths);
+        await handle.dispose();
+      },
       requests: async () => requested,
     };
     return {driver, close: () => context.close()};
@@ -465,6 +494,15 @@ async function launchWebKit(
   const newDriver = async () => {
     const {handle} = await call('POST', `${session}/window/new`, {type: 'tab'});
     await use(handle);
+    // WebDriver's reference to the element that a script's expression gives.
+    const elementId = async (element) => {
+      await use(handle);
+      const found = await call('POST', `${session}/execute/sync`, {
+        script: `return ${element};`,
+        args: [],
+      });
+      return Object.values(found)[0];
+    };
     const driver = {
       // Classic WebDriver has no script that runs before the page's own:
       // the init scripts run as soon as the page has loaded.
@@ -503,13 +541,15 @@ async function launchWebKit(
       // with the mouse as a user would; its pointer actions at a point of
       // the window wait for an answer that never comes under Xvfb.
       click: async (x, y, element) => {
-        await use(handle);
-        const found = await call('POST', `${session}/execute/sync`, {
-          script: `return ${element};`,
-          args: [],
-        });
-        const id = Object.values(found)[0];
+        const id = await elementId(element);
         await call('POST', `${session}/element/${id}/click`, {});
+      },
+      // WebDriver's keys sent to a file input choose the files that they
+      // name, one path a line.
+      setFiles: async (element, paths) => {
+        const id = await elementId(element);
+        await call(
+            'POST', `${session}/element/${id}/value`, {text: paths.join('\n')});
       },
       // No network events in classic WebDriver: the page's resource timing
       // entries name what it fetched.

@@ -3,7 +3,7 @@
 // bytes, which the page's results are held to.
 
 import {spawnSync} from 'node:child_process';
-import {existsSync} from 'node:fs';
+import {closeSync, existsSync, openSync, readFileSync, readSync} from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
@@ -34,4 +34,44 @@ export function nativeRun(line) {
     input: Buffer.from(line + '\n', 'utf8'),
     maxBuffer: 16 * mebibyte,
   });
+}
+
+// The native program run over a file as `{ unshift; unshift; ...; } < file`
+// runs it, each run reading the file where the one before left it, until it
+// is used up, and at least once; a run that ends in trouble (status 2)
+// gives nothing back, so the next begins just past the line feed or Ctrl-Z
+// that ends the line where it began.  Each run as spawnSync gives it, with
+// where it began and, after trouble, where the next one does.
+export function nativeFileRuns(file) {
+  const bytes = readFileSync(file);
+  const scratch = Buffer.alloc(1 << 16);
+  const runs = [];
+  let at = 0;
+  do {
+    const fd = openSync(file, 'r');
+    // Node.js cannot seek a descriptor, but reads move it.
+    for (let skipped = 0; skipped < at;) {
+      skipped += readSync(
+          fd, scratch, 0, Math.min(scratch.length, at - skipped), null);
+    }
+    const run = spawnSync(
+        native, {stdio: [fd, 'pipe', 'pipe'], maxBuffer: 16 * mebibyte});
+    let left = 0;
+    for (let count; (count = readSync(fd, scratch, 0, scratch.length, null));) {
+      left += count;
+    }
+    closeSync(fd);
+    run.start = at;
+    if (run.status === 2) {
+      const ends = [0x0a, 0x1a]
+                       .map((byte) => bytes.indexOf(byte, at))
+                       .filter((found) => found >= 0);
+      at = ends.length > 0 ? Math.min(...ends) + 1 : bytes.length;
+      run.skippedTo = at;
+    } else {
+      at = bytes.length - left;
+    }
+    runs.push(run);
+  } while (at < bytes.length);
+  return runs;
 }

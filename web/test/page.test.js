@@ -12,10 +12,13 @@
 // a limit, and so is whatever the engine cannot show.
 
 import assert from 'node:assert/strict';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {launch} from './browsers.js';
-import {engine, escapedBytes, mebibyte, nativeRun, pageUrl} from './native.js';
+import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun, pageUrl} from './native.js';
 
 // The page's way of showing bytes: each CR LF a line end, and the rest
 // escaped.
@@ -37,7 +40,10 @@ function nativeReason(run) {
 
 // What the page must show for a line, from the native program's run.
 function nativeResult(line) {
-  const run = nativeRun(line);
+  return shownResultOf(nativeRun(line));
+}
+
+function shownResultOf(run) {
   const outcome = outcomes[run.status];
   if (run.status === 0) {
     return {status: '0', outcome, output: shownBytes(run.stdout), reason: null};
@@ -54,7 +60,10 @@ function nativeResult(line) {
 // without the last CR LF, every byte but printable ASCII as \xHH and the
 // backslash doubled; or \? and the outcome, the status and the reason.
 function nativeCopiedLine(line) {
-  const run = nativeRun(line);
+  return copiedLineOf(nativeRun(line));
+}
+
+function copiedLineOf(run) {
   if (run.status !== 0) {
     return `\\? ${outcomes[run.status].toLowerCase()} (exit status ${
         run.status}): ${nativeReason(run)}`;
@@ -408,11 +417,16 @@ describe('copying, the keyboard and screen readers', () => {
         await page.keyboard.insertText('\nsgd \tx\n');
         await waitForSummary(page, '4 lines: 3 decoded, 1 without answer');
         await page.keyboard.press('Tab');
+        assert.ok(
+            await page.locator('#file').evaluate(
+                (element) => element === document.activeElement),
+            'Tab from the lines goes to the file chooser');
+        await page.keyboard.press('Tab');
         const button = page.getByRole('button', {name: 'Copy all results'});
         assert.ok(
             await button.evaluate(
                 (element) => element === document.activeElement),
-            'Tab from the lines goes to the copy button');
+            'Tab from the file chooser goes to the copy button');
         await page.keyboard.press('Enter');
         await page.getByRole('status')
             .filter({hasText: 'Copied 4 results.'})
@@ -474,6 +488,112 @@ describe('copying, the keyboard and screen readers', () => {
     assert.match(await page.title(), /^unshift \d+\.\d+\.\d+$/);
     await page.getByText('Licence', {exact: true}).click();
     assert.match(await page.locator('.licence').textContent(), /^MIT License/);
+    await context.close();
+  });
+});
+
+// Files of lines, each opened by the file chooser or dropped on the page,
+// and run as the console runs `{ unshift; unshift; ...; } < file`: every
+// run is held to the native program's run over the same bytes, from where
+// the run before left the file.
+const fileCases = [
+  [
+    'chosen', 'every kind of line.txt', Buffer.concat([
+      Buffer.from('uijt jt b uftu.\r\nuif \rdbu\nuif \xff\xfe dbu\n', 'latin1'),
+      Buffer.from(
+          'abc def\nuif ' +
+          'b'.repeat(mebibyte) + '\n'),
+      Buffer.from('sgd \tx\n\ngur png\x1auif dbu', 'latin1'),
+    ])
+  ],
+  [
+    'dropped', 'refused last.txt',
+    Buffer.from(
+        'gur png\nuif ' +
+        'b'.repeat(mebibyte))
+  ],
+  ['dropped', 'empty.txt', Buffer.alloc(0)],
+];
+
+// What "Save results" gives: its file's name and text, taken from the page
+// as it makes the download, which then goes no further.
+async function savedResults(page) {
+  await page.evaluate(() => {
+    const create = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      window.savedBlob = blob;
+      return create.call(URL, blob);
+    };
+    document.addEventListener('click', (event) => {
+      if (!event.target.download) return;
+      window.savedName = event.target.download;
+      event.preventDefault();
+    }, true);
+  });
+  await page.getByRole('button', {name: 'Save results'}).click();
+  return page.evaluate(
+      async () =>
+          ({name: window.savedName, text: await window.savedBlob.text()}));
+}
+
+describe('whole files', () => {
+  let folder;
+  before(() => {
+    folder = mkdtempSync(path.join(tmpdir(), 'unshift-page-'));
+  });
+  after(() => {
+    rmSync(folder, {recursive: true, force: true});
+  });
+
+  for (const [way, name, bytes] of fileCases) {
+    test(`${way}: ${name}`, async () => {
+      const file = path.join(folder, name);
+      writeFileSync(file, bytes);
+      const runs = nativeFileRuns(file);
+      const expected = runs.map(shownResultOf);
+      const {context, page, requests} = await openPage(browser);
+      if (way === 'chosen') {
+        await page.locator('#file').setInputFiles([file]);
+      } else {
+        await page.dropFile('#results', name, bytes);
+      }
+      await waitForSummary(page, `${name}: ${summaryOf(expected)}`);
+      assert.deepEqual(await shownResults(page), expected);
+      // After a run that gives nothing back, the page says where it went on.
+      const skipped = await page.evaluate(
+          () => [...document.querySelectorAll('#results > li')].map(
+              (item) => item.querySelector('.skipped')?.textContent ?? null));
+      assert.deepEqual(
+          skipped.map(
+              (note) => note?.match(/[\d,]+ bytes|nothing is left/)?.[0]),
+          runs.map(
+              (run) => run.skippedTo === undefined ?
+                  undefined :
+                  run.skippedTo === bytes.length ?
+                  'nothing is left' :
+                  `${run.skippedTo.toLocaleString('en')} bytes`));
+      const saved = await savedResults(page);
+      assert.deepEqual(saved, {
+        name: `${name}.unshift.txt`,
+        text: runs.map((run) => copiedLineOf(run) + '\n').join(''),
+      });
+      await assertClean(page, requests);
+      await context.close();
+    });
+  }
+
+  test('an edit of the lines shows their results again', async () => {
+    const {context, page} = await openPage(browser);
+    const box = page.getByRole('textbox', {name: 'Lines to decode'});
+    await box.pressSequentially('gur png');
+    await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
+    await page.dropFile('#results', 'two.txt', Buffer.from('abc\nuif dbu\n'));
+    await waitForSummary(page, 'two.txt: 2 lines: 1 decoded, 1 without answer');
+    await box.press('End');
+    await box.pressSequentially(' gur png');
+    await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
+    assert.deepEqual(
+        await shownResults(page), [nativeResult('gur png gur png')]);
     await context.close();
   });
 });
