@@ -1,13 +1,13 @@
 // node benchmark/page_paste.mjs NATIVE PAGE... : web pages side by side, in
 // headless Chromium driven as the browser tests drive it (web/test/browsers.js,
-// with the packages that `npm ci` installs in web/), in rounds that take the pages in a new order each time.  For each
-// page: the time from the paste of 10,000 lines to the summary of all their
-// results, and the longest task and animation frame on the page's main
-// thread after the paste; the same for one line that gives a million line
-// ends and one that gives 4 MiB of escapes, and for the 10,000 lines in a
-// file dropped on the page, where it takes files; and in the page's worker, the
-// time of a run for a short line and for a 1 MiB line, beside the native
-// program's whole process for the same lines.
+// with the packages that `npm ci` installs in web/), in rounds that take the
+// pages in a new order each time.  For each page: the time from the paste of
+// 10,000 lines to the summary of all their results, and the longest task and
+// animation frame on the page's main thread after the paste; the same for one
+// line that gives a million line ends and one that gives 4 MiB of escapes, and
+// for the 10,000 lines in a file dropped on the page, where it takes files; and
+// in the page's worker, the time of a run for a short line and for a 1 MiB
+// line, beside the native program's whole process for the same lines.
 //
 //   node benchmark/page_paste.mjs build/unshift OLD.html
 //   build-wasm/unshift-1.0.0.html
@@ -68,7 +68,8 @@ async function timePaste(browser, url, text) {
 // page that takes no files.
 async function timeFile(browser, url, text) {
   return timeInput(browser, url, async (page) => {
-    if (!(await page.evaluate(() => document.getElementById('file') !== null))) {
+    if (!(await page.evaluate(
+            () => document.getElementById('file') !== null))) {
       return false;
     }
     await page.evaluate(() => {

@@ -6,14 +6,12 @@
 // few milliseconds, a long result a piece at a time, so that a paste of many
 // lines or of one huge result leaves the page free to answer.
 
-// Results are shown in slices of at most this long, between which the
-// browser answers the user; but where the browser's own work makes frames
-// far longer (a text box of megabytes, which it goes over after every
-// change to the page while it has the focus), a slice takes up to half the
-// time since the last, so that there are fewer such frames, and never so
-// long that the page's own task keeps the user waiting.
+// Results are shown in slices of at most this long, one a frame, between
+// which the browser answers the user.  Where the browser's own work makes
+// each frame long (a text box of megabytes, which it goes over after every
+// change to the page while the box has the focus), longer slices would make
+// fewer frames, but each of them longer still.
 const sliceMilliseconds = 8;
-const longestSliceMilliseconds = 40;
 // A run of lines shorter than this goes without a progress bar, and the
 // live region waits for its outcome instead of telling that it runs.
 const progressDelayMilliseconds = 250;
@@ -25,6 +23,8 @@ const noAnswerMark = '\\?';
 // A piece of a result is given room for this many characters a row until
 // it is shown, when it takes the height it needs.
 const estimatedRowCharacters = 80;
+// Results go in blocks of this many, each laid out only when in view.
+const blockItems = 256;
 
 const textarea = document.getElementById('lines');
 const resultList = document.getElementById('results');
@@ -50,8 +50,10 @@ let filesOpened = 0;
 let worker = null;
 // The results shown, one for each line so far: its element, what it shows
 // (the line's text, or a file's run), and for a decoded line the number of
-// its pieces shown so far.
+// its pieces shown so far; and the blocks that hold them, blockItems each
+// but the last.
 const shownItems = [];
+const blocks = [];
 let showFrom = 0;
 let showScheduled = false;
 let progressDue = false;
@@ -143,8 +145,20 @@ function edited() {
   show();
 }
 
+// The result whose pieces still come, in messages of their own.
+let growing = null;
+
 function received(event) {
-  const {results, runs} = event.data;
+  const {results, runs, pieces} = event.data;
+  if (pieces) {
+    growing.pieces.push(...pieces);
+    if (event.data.last) growing.rest = false;
+    scheduleShow();
+    return;
+  }
+  for (const [, result] of results ?? runs.map((run) => [run, run.result])) {
+    if (result.rest) growing = result;
+  }
   if (runs) {
     // Runs of a file opened before this one, or before an edit, are late.
     if (!file || event.data.file !== file.id) return;
@@ -206,14 +220,9 @@ function scheduleShow() {
 
 // Brings the results up to date, for a slice of time at most; what is left
 // goes on in a later task.
-let lastShown = 0;
 function show() {
   const start = performance.now();
-  const slice = Math.min(
-      longestSliceMilliseconds,
-      Math.max(sliceMilliseconds, (start - lastShown) / 2));
-  lastShown = start;
-  const due = () => performance.now() - start > slice;
+  const due = () => performance.now() - start > sliceMilliseconds;
   const count = entryCount();
   while (showFrom < count) {
     if (due()) {
@@ -240,8 +249,27 @@ function show() {
     range.setEndAfter(resultList.lastChild);
     range.deleteContents();
     shownItems.length = count;
+    for (const block of blocks.splice(Math.ceil(count / blockItems))) {
+      block.remove();
+    }
   }
   tell();
+}
+
+// A new item at the end of the list, in a new block if the last is full.
+// A block is a list for the eye alone, numbered from where it starts: to a
+// screen reader every item is in the one list of results.
+function appendItem(element) {
+  if (shownItems.length % blockItems === 0) {
+    const block = document.createElement('ol');
+    block.className = 'block';
+    block.setAttribute('role', 'none');
+    block.start = shownItems.length + 1;
+    blocks.push(block);
+    resultList.append(block);
+  }
+  element.setAttribute('role', 'listitem');
+  blocks.at(-1).append(element);
 }
 
 // Shows the entry's result in its item, as far as the time allows; false if
@@ -250,8 +278,8 @@ function showItem(index, key, result, due) {
   let item = shownItems[index];
   if (!item) {
     item = {element: document.createElement('li'), result: undefined};
+    appendItem(item.element);
     shownItems.push(item);
-    resultList.append(item.element);
     ++itemCounts.running;
   } else if (item.key === key && item.result === result) {
     return showPieces(item, due);
@@ -332,7 +360,8 @@ function shownPiece(piece) {
       /\\\\|\\x0d\\x0a/g, (found) => found === '\\\\' ? found : '\n');
 }
 
-// Adds the pieces of a decoded result not shown yet, until the time is up.
+// Adds the pieces of a decoded result not shown yet, until the time is up;
+// false while pieces are still to show or to come.
 // Each is a block of its own that the browser lays out only when it comes
 // into view, so that a result of millions of rows costs a frame no more
 // than the rows in sight.
@@ -344,7 +373,9 @@ function showPieces(item, due) {
     if (item.piecesShown > 0 && due()) return false;
     let text = shownPiece(pieces[item.piecesShown]);
     ++item.piecesShown;
-    if (item.piecesShown === pieces.length && result.ended) text += '\n';
+    if (item.piecesShown === pieces.length && !result.rest && result.ended) {
+      text += '\n';
+    }
     const piece = document.createElement('div');
     piece.className = 'piece';
     piece.textContent = text;
@@ -355,7 +386,7 @@ function showPieces(item, due) {
     piece.style.containIntrinsicBlockSize = `auto ${rows * 1.5}em`;
     item.output.append(piece);
   }
-  return true;
+  return !result.rest;
 }
 
 // Progress while lines run, and once all have run, the summary that the

@@ -511,7 +511,9 @@ function runSlice() {
       const line = job.lines[job.next++];
       results.push([line, run(line)]);
     }
-    if (results.length > 0) postMessage({results});
+    send(
+        results, (part) => part.length > 0 && {results: part},
+        ([, result]) => result);
     if (job.next < job.lines.length) scheduleSlice();
     return;
   }
@@ -519,8 +521,56 @@ function runSlice() {
   while (!job.done && (runs.length === 0 || more())) {
     runs.push(nextFileRun(job));
   }
-  postMessage({file: job.id, runs, at: job.at, done: job.done});
+  const {id, at, done} = job;
+  send(
+      runs, (part, last) => ({file: id, runs: part, at, done: done && last}),
+      (run) => run.result);
   if (!job.done) scheduleSlice();
+}
+
+// Taking in a message costs the page a task as long as the message is big,
+// so a slice's results go in messages of at most about this many characters
+// of pieces: a long decoded result is sent with its first pieces and marked
+// `rest`, and the rest follow at once in messages of their own, the last
+// marked so.
+const messageCharacters = 1 << 20;
+
+// Posts what message(part, last) makes of each part of the list that ends
+// at a long result or at the list's end, where resultOf gives an entry's
+// result; a message of false is not posted.
+function send(list, message, resultOf) {
+  let from = 0;
+  list.forEach((entry, index) => {
+    const result = resultOf(entry);
+    if (result.status !== 0) return;
+    const parts = partsOf(result.pieces);
+    if (parts.length === 1) return;
+    result.pieces = parts[0];
+    result.rest = true;
+    const made = message(list.slice(from, index + 1), false);
+    if (made) postMessage(made);
+    parts.slice(1).forEach((pieces, part) => {
+      postMessage({pieces, last: part === parts.length - 2});
+    });
+    from = index + 1;
+  });
+  const made = message(list.slice(from), true);
+  if (made) postMessage(made);
+}
+
+// The pieces in groups of about messageCharacters characters.
+function partsOf(pieces) {
+  const parts = [[]];
+  let characters = 0;
+  for (const piece of pieces) {
+    if (characters + piece.length > messageCharacters && characters > 0) {
+      parts.push([]);
+      characters = 0;
+    }
+    parts.at(-1).push(piece);
+    characters += piece.length;
+  }
+  return parts;
 }
 
 // The next slice as a task of its own, after any message from the page that

@@ -150,13 +150,13 @@ async function waitForSummary(page, text, timeout = 300000) {
   await page.waitForFunction(
       (expected) =>
           document.getElementById('summary').textContent === expected &&
-          !document.querySelector('#results > li[data-status="running"]'),
+          !document.querySelector('#results li[data-status="running"]'),
       text, {timeout, polling: 50});
 }
 
 async function shownResults(page) {
   return page.evaluate(
-      () => [...document.querySelectorAll('#results > li')].map(
+      () => [...document.querySelectorAll('#results li')].map(
           (item) => ({
             status: item.dataset.status,
             outcome: item.querySelector('.outcome')?.textContent ?? null,
@@ -391,7 +391,7 @@ describe('large pastes', () => {
         await box.pressSequentially('gur png\nhello world');
         await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
         await page.evaluate(() => {
-          document.querySelector('#results > li').firstChild.kept = true;
+          document.querySelector('#results li').firstChild.kept = true;
         });
         await box.press('End');
         await box.pressSequentially(' gur png');
@@ -401,7 +401,7 @@ describe('large pastes', () => {
             ['gur png', 'hello world gur png'].map(nativeResult));
         assert.ok(
             await page.evaluate(
-                () => document.querySelector('#results > li').firstChild.kept),
+                () => document.querySelector('#results li').firstChild.kept),
             'the first line\'s result was made again');
         await context.close();
       });
@@ -561,7 +561,7 @@ describe('whole files', () => {
       assert.deepEqual(await shownResults(page), expected);
       // After a run that gives nothing back, the page says where it went on.
       const skipped = await page.evaluate(
-          () => [...document.querySelectorAll('#results > li')].map(
+          () => [...document.querySelectorAll('#results li')].map(
               (item) => item.querySelector('.skipped')?.textContent ?? null));
       assert.deepEqual(
           skipped.map(
