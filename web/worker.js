@@ -533,7 +533,7 @@ function runSlice() {
 // of pieces: a long decoded result is sent with its first pieces and marked
 // `rest`, and the rest follow at once in messages of their own, the last
 // marked so.
-const messageCharacters = 1 << 20;
+const messageCharacters = 1 << 18;
 
 // Posts what message(part, last) makes of each part of the list that ends
 // at a long result or at the list's end, where resultOf gives an entry's
