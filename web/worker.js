@@ -19,6 +19,7 @@ const standardOutput = 1;
 const standardError = 2;
 const carriageReturn = 0x0d;
 const lineFeed = 0x0a;
+const wasiModule = 'wasi_snapshot_preview1';
 const messagePrefix = 'unshift: ';
 
 class ProgramExit {
@@ -98,126 +99,153 @@ function joined(chunks) {
   return bytes;
 }
 
-// The WASI calls for one run, over the instance's memory once it exists.
-function systemFor(input, output, error) {
-  let memory = null;
-  let read = 0;
-  const closed = new Set();
-  const view = () => new DataView(memory.buffer);
-  const bytes = () => new Uint8Array(memory.buffer);
-  const open = (fd) =>
-      fd >= standardInput && fd <= standardError && !closed.has(fd);
-  // Each of the count buffers that a list at iovs describes, as a view into
-  // the memory.
-  const buffers = (iovs, count) => {
-    const v = view();
-    const list = [];
-    for (let i = 0; i < count; ++i) {
-      const at = v.getUint32(iovs + 8 * i, true);
-      const size = v.getUint32(iovs + 8 * i + 4, true);
-      list.push(bytes().subarray(at, at + size));
-    }
-    return list;
-  };
-  // No arguments and no environment: no strings, of no size.
-  const noStrings = (countPointer, sizePointer) => {
-    view().setUint32(countPointer, 0, true);
-    view().setUint32(sizePointer, 0, true);
-    return errno.success;
-  };
-  const calls = {
-    fd_read(fd, iovs, count, readPointer) {
-      if (fd !== standardInput || !open(fd)) return errno.badf;
-      let moved = 0;
-      for (const buffer of buffers(iovs, count)) {
-        const piece = input.subarray(read, read + buffer.length);
-        buffer.set(piece);
-        read += piece.length;
-        moved += piece.length;
-        if (piece.length < buffer.length) break;
-      }
-      view().setUint32(readPointer, moved, true);
-      return errno.success;
-    },
-    fd_write(fd, iovs, count, writtenPointer) {
-      const sink = fd === standardOutput ? output :
-          fd === standardError           ? error :
-                                           null;
-      if (sink === null || !open(fd)) return errno.badf;
-      let moved = 0;
-      for (const buffer of buffers(iovs, count)) {
-        sink.push(buffer.slice());
-        moved += buffer.length;
-      }
-      view().setUint32(writtenPointer, moved, true);
-      return errno.success;
-    },
-    // The line comes as from a pipe, which cannot seek.
-    fd_seek(fd) {
-      return open(fd) ? errno.spipe : errno.badf;
-    },
-    fd_close(fd) {
-      if (!open(fd)) return errno.badf;
-      closed.add(fd);
-      return errno.success;
-    },
-    proc_exit(status) {
-      throw new ProgramExit(status);
-    },
-    args_sizes_get: noStrings,
-    args_get() {
-      return errno.success;
-    },
-    environ_sizes_get: noStrings,
-    environ_get() {
-      return errno.success;
-    },
-    clock_res_get(clock, resolutionPointer) {
-      view().setBigUint64(resolutionPointer, 1000n, true);
-      return errno.success;
-    },
-    clock_time_get(clock, precision, timePointer) {
-      const milliseconds =
-          clock === 0 ? Date.now() : performance.timeOrigin + performance.now();
-      view().setBigUint64(
-          timePointer, BigInt(Math.round(milliseconds * 1e6)), true);
-      return errno.success;
-    },
-    // Every stream is always ready and a clock is never waited for: the
-    // line is all there from the start, and output takes any amount.
-    poll_oneoff(subscriptions, events, count, eventCountPointer) {
-      const v = view();
-      const subscriptionSize = 48;
-      const eventSize = 32;
-      const clockEvent = 0;
-      for (let i = 0; i < count; ++i) {
-        const subscription = subscriptions + subscriptionSize * i;
-        const event = events + eventSize * i;
-        const type = v.getUint8(subscription + 8);
-        new Uint8Array(memory.buffer, event, eventSize).fill(0);
-        v.setBigUint64(event, v.getBigUint64(subscription, true), true);
-        v.setUint8(event + 10, type);
-        if (type !== clockEvent) {
-          const fd = v.getUint32(subscription + 16, true);
-          if (!open(fd)) v.setUint16(event + 8, errno.badf, true);
-          const waiting = fd === standardInput ? input.length - read : 0;
-          v.setBigUint64(event + 16, BigInt(waiting), true);
-        }
-      }
-      v.setUint32(eventCountPointer, count, true);
-      return errno.success;
-    },
-  };
-  const imports = new Proxy(calls, {
-    get: (known, name) => name in known ? known[name] : () => errno.nosys,
-  });
-  return {
-    imports,
-    useMemory(instanceMemory) {
-      memory = instanceMemory;
-    },
-  };
+// The run under way: its standard input, how much of it the program has
+// read, what it wrote to standard output and to standard error, the streams
+// it closed, and the instance's memory once the instance exists.
+const current = {
+  input: null,
+  read: 0,
+  output: null,
+  error: null,
+  closed: new Set(),
+  memory: null,
+};
+
+function startRun(input) {
+  current.input = input;
+  current.read = 0;
+  current.output = [];
+  current.error = [];
+  current.closed.clear();
+  current.memory = null;
 }
+
+// Views of the memory, made again only once a grown memory has a new buffer.
+let viewedBuffer = null;
+let memoryView = null;
+let memoryBytes = null;
+function view() {
+  if (current.memory.buffer !== viewedBuffer) {
+    viewedBuffer = current.memory.buffer;
+    memoryView = new DataView(viewedBuffer);
+    memoryBytes = new Uint8Array(viewedBuffer);
+  }
+  return memoryView;
+}
+function bytes() {
+  view();
+  return memoryBytes;
+}
+
+const open = (fd) =>
+    fd >= standardInput && fd <= standardError && !current.closed.has(fd);
+// Each of the count buffers that a list at iovs describes, as a view into
+// the memory.
+function buffers(iovs, count) {
+  const v = view();
+  const list = [];
+  for (let i = 0; i < count; ++i) {
+    const at = v.getUint32(iovs + 8 * i, true);
+    const size = v.getUint32(iovs + 8 * i + 4, true);
+    list.push(bytes().subarray(at, at + size));
+  }
+  return list;
+}
+// No arguments and no environment: no strings, of no size.
+function noStrings(countPointer, sizePointer) {
+  view().setUint32(countPointer, 0, true);
+  view().setUint32(sizePointer, 0, true);
+  return errno.success;
+}
+
+// The WASI calls, over the run under way.  They are the same functions for
+// every run, so that the instance's imports are made once for the module.
+const calls = {
+  fd_read(fd, iovs, count, readPointer) {
+    if (fd !== standardInput || !open(fd)) return errno.badf;
+    const {input} = current;
+    let moved = 0;
+    for (const buffer of buffers(iovs, count)) {
+      const piece = input.subarray(current.read, current.read + buffer.length);
+      buffer.set(piece);
+      current.read += piece.length;
+      moved += piece.length;
+      if (piece.length < buffer.length) break;
+    }
+    view().setUint32(readPointer, moved, true);
+    return errno.success;
+  },
+  fd_write(fd, iovs, count, writtenPointer) {
+    const sink = fd === standardOutput ? current.output :
+        fd === standardError           ? current.error :
+                                         null;
+    if (sink === null || !open(fd)) return errno.badf;
+    let moved = 0;
+    for (const buffer of buffers(iovs, count)) {
+      sink.push(buffer.slice());
+      moved += buffer.length;
+    }
+    view().setUint32(writtenPointer, moved, true);
+    return errno.success;
+  },
+  // The line comes as from a pipe, which cannot seek.
+  fd_seek(fd) {
+    return open(fd) ? errno.spipe : errno.badf;
+  },
+  fd_close(fd) {
+    if (!open(fd)) return errno.badf;
+    current.closed.add(fd);
+    return errno.success;
+  },
+  proc_exit(status) {
+    throw new ProgramExit(status);
+  },
+  args_sizes_get: noStrings,
+  args_get() {
+    return errno.success;
+  },
+  environ_sizes_get: noStrings,
+  environ_get() {
+    return errno.success;
+  },
+  clock_res_get(clock, resolutionPointer) {
+    view().setBigUint64(resolutionPointer, 1000n, true);
+    return errno.success;
+  },
+  clock_time_get(clock, precision, timePointer) {
+    const milliseconds =
+        clock === 0 ? Date.now() : performance.timeOrigin + performance.now();
+    view().setBigUint64(
+        timePointer, BigInt(Math.round(milliseconds * 1e6)), true);
+    return errno.success;
+  },
+  // Every stream is always ready and a clock is never waited for: the
+  // line is all there from the start, and output takes any amount.
+  poll_oneoff(subscriptions, events, count, eventCountPointer) {
+    const v = view();
+    const subscriptionSize = 48;
+    const eventSize = 32;
+    const clockEvent = 0;
+    for (let i = 0; i < count; ++i) {
+      const subscription = subscriptions + subscriptionSize * i;
+      const event = events + eventSize * i;
+      const type = v.getUint8(subscription + 8);
+      bytes().fill(0, event, event + eventSize);
+      v.setBigUint64(event, v.getBigUint64(subscription, true), true);
+      v.setUint8(event + 10, type);
+      if (type !== clockEvent) {
+        const fd = v.getUint32(subscription + 16, true);
+        if (!open(fd)) v.setUint16(event + 8, errno.badf, true);
+        const waiting =
+            fd === standardInput ? current.input.length - current.read : 0;
+        v.setBigUint64(event + 16, BigInt(waiting), true);
+      }
+    }
+    v.setUint32(eventCountPointer, count, true);
+    return errno.success;
+  },
+};
+const unknownCall = () => errno.nosys;
 
 // The module as the page runs it: the released one with its memory, the one
 // it defines and exports, made an import instead, and nothing else changed.
@@ -362,16 +390,35 @@ function inputOf(line) {
   return inputBuffer.subarray(0, written + 1);
 }
 
-function instantiate(imports) {
+// The imports of an instance of the module, made again only for another
+// module or another memory: the WASI calls that it imports, each that the
+// worker does not know failing with ENOSYS, and the memory if it imports one.
+let imports = {module: null, memory: null, object: null};
+function importsFor(memory) {
+  if (imports.module === programModule && imports.memory === memory) {
+    return imports.object;
+  }
+  const system = {};
+  for (const {module, name, kind} of WebAssembly.Module.imports(
+           programModule)) {
+    if (module !== wasiModule || kind !== 'function') continue;
+    system[name] = Object.hasOwn(calls, name) ? calls[name] : unknownCall;
+  }
+  const object = {[wasiModule]: system};
+  if (memory !== null) {
+    object[memoryImport.module] = {[memoryImport.name]: memory};
+  }
+  imports = {module: programModule, memory, object};
+  return object;
+}
+
+function instantiate() {
   if (memoryLimits === null) {
-    const instance = new WebAssembly.Instance(programModule, imports);
+    const instance = new WebAssembly.Instance(programModule, importsFor(null));
     return {instance, memory: instance.exports.memory};
   }
   const memory = freshMemory();
-  const instance = new WebAssembly.Instance(programModule, {
-    ...imports,
-    [memoryImport.module]: {[memoryImport.name]: memory},
-  });
+  const instance = new WebAssembly.Instance(programModule, importsFor(memory));
   return {instance, memory};
 }
 
@@ -380,15 +427,11 @@ function instantiate(imports) {
 // last CR LF, escaped as the copy holds it, in pieces, and whether it had
 // that CR LF; otherwise the status and the program's message.
 function run(line) {
-  const input = inputOf(line);
-  const output = [];
-  const error = [];
-  const system = systemFor(input, output, error);
+  startRun(inputOf(line));
   let status = 0;
   try {
-    const {instance, memory} =
-        instantiate({wasi_snapshot_preview1: system.imports});
-    system.useMemory(memory);
+    const {instance, memory} = instantiate();
+    current.memory = memory;
     instance.exports._start();
   } catch (caught) {
     if (!(caught instanceof ProgramExit)) {
@@ -399,6 +442,7 @@ function run(line) {
     }
     status = caught.status;
   }
+  const {output, error} = current;
   if (status === 0) {
     let bytes = joined(output);
     const ended = bytes.length >= 2 &&
