@@ -99,14 +99,40 @@ function joined(chunks) {
   return bytes;
 }
 
+// The bytes that a run writes to a stream, in a buffer that later runs use
+// again: a new buffer for each write or each run would leave the collector
+// as much to do as the run itself.
+class Written {
+  constructor() {
+    this.buffer = new Uint8Array(1 << 16);
+    this.size = 0;
+  }
+
+  add(bytes) {
+    const size = this.size + bytes.length;
+    if (size > this.buffer.length) {
+      const larger = new Uint8Array(Math.max(size, 2 * this.buffer.length));
+      larger.set(this.bytes());
+      this.buffer = larger;
+    }
+    this.buffer.set(bytes, this.size);
+    this.size = size;
+  }
+
+  // The bytes so far, valid until the next run.
+  bytes() {
+    return this.buffer.subarray(0, this.size);
+  }
+}
+
 // The run under way: its standard input, how much of it the program has
 // read, what it wrote to standard output and to standard error, the streams
 // it closed, and the instance's memory once the instance exists.
 const current = {
   input: null,
   read: 0,
-  output: null,
-  error: null,
+  output: new Written(),
+  error: new Written(),
   closed: new Set(),
   memory: null,
 };
@@ -114,8 +140,8 @@ const current = {
 function startRun(input) {
   current.input = input;
   current.read = 0;
-  current.output = [];
-  current.error = [];
+  current.output.size = 0;
+  current.error.size = 0;
   current.closed.clear();
   current.memory = null;
 }
@@ -182,7 +208,7 @@ const calls = {
     if (sink === null || !open(fd)) return errno.badf;
     let moved = 0;
     for (const buffer of buffers(iovs, count)) {
-      sink.push(buffer.slice());
+      sink.add(buffer);
       moved += buffer.length;
     }
     view().setUint32(writtenPointer, moved, true);
@@ -444,14 +470,14 @@ function run(line) {
   }
   const {output, error} = current;
   if (status === 0) {
-    let bytes = joined(output);
+    let bytes = output.bytes();
     const ended = bytes.length >= 2 &&
         bytes[bytes.length - 2] === carriageReturn &&
         bytes[bytes.length - 1] === lineFeed;
     if (ended) bytes = bytes.subarray(0, bytes.length - 2);
     return {status, pieces: escapedPieces(bytes), ended};
   }
-  let message = joined(error);
+  let message = error.bytes();
   const prefix = encoder.encode(messagePrefix);
   if (message[message.length - 1] === lineFeed) {
     message = message.subarray(0, message.length - 1);
