@@ -100,8 +100,8 @@ function joined(chunks) {
 }
 
 // The bytes that a run writes to a stream, in a buffer that later runs use
-// again: a new buffer for each write or each run would leave the collector
-// as much to do as the run itself.
+// again: a new array buffer for each write, and one more to join them, gave
+// the collector work for every line.
 class Written {
   constructor() {
     this.buffer = new Uint8Array(1 << 16);
@@ -256,7 +256,7 @@ const calls = {
       const subscription = subscriptions + subscriptionSize * i;
       const event = events + eventSize * i;
       const type = v.getUint8(subscription + 8);
-      bytes().fill(0, event, event + eventSize);
+      new Uint8Array(current.memory.buffer, event, eventSize).fill(0);
       v.setBigUint64(event, v.getBigUint64(subscription, true), true);
       v.setUint8(event + 10, type);
       if (type !== clockEvent) {
