@@ -24,6 +24,7 @@ const carriageReturn = 0x0d;
 const lineFeed = 0x0a;
 // Ends the input where the program reads text, as a line feed ends a line.
 const ctrlZ = 0x1a;
+const wasiModule = 'wasi_snapshot_preview1';
 const messagePrefix = 'unshift: ';
 
 class ProgramExit {
@@ -103,140 +104,193 @@ function joined(chunks) {
   return bytes;
 }
 
-// The WASI calls for one run, over the instance's memory once it exists.
-// Standard input is input from the offset start: a file, which the program
-// may seek on to give back what it read past its line, if seekable, or
-// else a pipe.
-function systemFor(input, output, error, {start = 0, seekable = false} = {}) {
-  let memory = null;
-  let read = start;
-  const closed = new Set();
-  const view = () => new DataView(memory.buffer);
-  const bytes = () => new Uint8Array(memory.buffer);
-  const open = (fd) =>
-      fd >= standardInput && fd <= standardError && !closed.has(fd);
-  // Each of the count buffers that a list at iovs describes, as a view into
-  // the memory.
-  const buffers = (iovs, count) => {
-    const v = view();
-    const list = [];
-    for (let i = 0; i < count; ++i) {
-      const at = v.getUint32(iovs + 8 * i, true);
-      const size = v.getUint32(iovs + 8 * i + 4, true);
-      list.push(bytes().subarray(at, at + size));
+// The bytes that a run writes to a stream, in a buffer that later runs use
+// again: a new array buffer for each write, and one more to join them, gave
+// the collector work for every line.
+class Written {
+  constructor() {
+    this.buffer = new Uint8Array(1 << 16);
+    this.size = 0;
+  }
+
+  add(bytes) {
+    const size = this.size + bytes.length;
+    if (size > this.buffer.length) {
+      const larger = new Uint8Array(Math.max(size, 2 * this.buffer.length));
+      larger.set(this.bytes());
+      this.buffer = larger;
     }
-    return list;
-  };
-  // No arguments and no environment: no strings, of no size.
-  const noStrings = (countPointer, sizePointer) => {
-    view().setUint32(countPointer, 0, true);
-    view().setUint32(sizePointer, 0, true);
-    return errno.success;
-  };
-  const calls = {
-    fd_read(fd, iovs, count, readPointer) {
-      if (fd !== standardInput || !open(fd)) return errno.badf;
-      let moved = 0;
-      for (const buffer of buffers(iovs, count)) {
-        const piece = input.subarray(read, read + buffer.length);
-        buffer.set(piece);
-        read += piece.length;
-        moved += piece.length;
-        if (piece.length < buffer.length) break;
-      }
-      view().setUint32(readPointer, moved, true);
-      return errno.success;
-    },
-    fd_write(fd, iovs, count, writtenPointer) {
-      const sink = fd === standardOutput ? output :
-          fd === standardError           ? error :
-                                           null;
-      if (sink === null || !open(fd)) return errno.badf;
-      let moved = 0;
-      for (const buffer of buffers(iovs, count)) {
-        sink.push(buffer.slice());
-        moved += buffer.length;
-      }
-      view().setUint32(writtenPointer, moved, true);
-      return errno.success;
-    },
-    // Offsets beyond the end are allowed, as in a file, and read nothing.
-    fd_seek(fd, offset, whence, newOffsetPointer) {
-      if (!open(fd)) return errno.badf;
-      if (fd !== standardInput || !seekable) return errno.spipe;
-      const base = [0, read, input.length][whence];
-      if (base === undefined) return errno.inval;
-      const to = BigInt(base) + offset;
-      if (to < 0n) return errno.inval;
-      read = Number(to);
-      view().setBigUint64(newOffsetPointer, to, true);
-      return errno.success;
-    },
-    fd_close(fd) {
-      if (!open(fd)) return errno.badf;
-      closed.add(fd);
-      return errno.success;
-    },
-    proc_exit(status) {
-      throw new ProgramExit(status);
-    },
-    args_sizes_get: noStrings,
-    args_get() {
-      return errno.success;
-    },
-    environ_sizes_get: noStrings,
-    environ_get() {
-      return errno.success;
-    },
-    clock_res_get(clock, resolutionPointer) {
-      view().setBigUint64(resolutionPointer, 1000n, true);
-      return errno.success;
-    },
-    clock_time_get(clock, precision, timePointer) {
-      const milliseconds =
-          clock === 0 ? Date.now() : performance.timeOrigin + performance.now();
-      view().setBigUint64(
-          timePointer, BigInt(Math.round(milliseconds * 1e6)), true);
-      return errno.success;
-    },
-    // Every stream is always ready and a clock is never waited for: the
-    // line is all there from the start, and output takes any amount.
-    poll_oneoff(subscriptions, events, count, eventCountPointer) {
-      const v = view();
-      const subscriptionSize = 48;
-      const eventSize = 32;
-      const clockEvent = 0;
-      for (let i = 0; i < count; ++i) {
-        const subscription = subscriptions + subscriptionSize * i;
-        const event = events + eventSize * i;
-        const type = v.getUint8(subscription + 8);
-        new Uint8Array(memory.buffer, event, eventSize).fill(0);
-        v.setBigUint64(event, v.getBigUint64(subscription, true), true);
-        v.setUint8(event + 10, type);
-        if (type !== clockEvent) {
-          const fd = v.getUint32(subscription + 16, true);
-          if (!open(fd)) v.setUint16(event + 8, errno.badf, true);
-          const waiting =
-              fd === standardInput ? Math.max(0, input.length - read) : 0;
-          v.setBigUint64(event + 16, BigInt(waiting), true);
-        }
-      }
-      v.setUint32(eventCountPointer, count, true);
-      return errno.success;
-    },
-  };
-  const imports = new Proxy(calls, {
-    get: (known, name) => name in known ? known[name] : () => errno.nosys,
-  });
-  return {
-    imports,
-    useMemory(instanceMemory) {
-      memory = instanceMemory;
-    },
-    // Where the input stands: the file offset the next read starts at.
-    position: () => read,
-  };
+    this.buffer.set(bytes, this.size);
+    this.size = size;
+  }
+
+  // The bytes so far, valid until the next run.
+  bytes() {
+    return this.buffer.subarray(0, this.size);
+  }
 }
+
+// The run under way: its standard input, where the program reads it from
+// and whether it may seek on it, what it wrote to standard output and to
+// standard error, the streams it closed, and the instance's memory once the
+// instance exists.  Standard input is either a file, from wherever the run
+// before left it, which the program seeks on to give back what it read past
+// its line, or a line as from a pipe, which cannot seek.
+const current = {
+  input: null,
+  read: 0,
+  seekable: false,
+  output: new Written(),
+  error: new Written(),
+  closed: new Set(),
+  memory: null,
+};
+
+function startRun(input, {start = 0, seekable = false} = {}) {
+  current.input = input;
+  current.read = start;
+  current.seekable = seekable;
+  current.output.size = 0;
+  current.error.size = 0;
+  current.closed.clear();
+  current.memory = null;
+}
+
+// Views of the memory, made again only once a grown memory has a new buffer.
+let viewedBuffer = null;
+let memoryView = null;
+let memoryBytes = null;
+function view() {
+  if (current.memory.buffer !== viewedBuffer) {
+    viewedBuffer = current.memory.buffer;
+    memoryView = new DataView(viewedBuffer);
+    memoryBytes = new Uint8Array(viewedBuffer);
+  }
+  return memoryView;
+}
+function bytes() {
+  view();
+  return memoryBytes;
+}
+
+const open = (fd) =>
+    fd >= standardInput && fd <= standardError && !current.closed.has(fd);
+// Each of the count buffers that a list at iovs describes, as a view into
+// the memory.
+function buffers(iovs, count) {
+  const v = view();
+  const list = [];
+  for (let i = 0; i < count; ++i) {
+    const at = v.getUint32(iovs + 8 * i, true);
+    const size = v.getUint32(iovs + 8 * i + 4, true);
+    list.push(bytes().subarray(at, at + size));
+  }
+  return list;
+}
+// No arguments and no environment: no strings, of no size.
+function noStrings(countPointer, sizePointer) {
+  view().setUint32(countPointer, 0, true);
+  view().setUint32(sizePointer, 0, true);
+  return errno.success;
+}
+
+// The WASI calls, over the run under way.  They are the same functions for
+// every run, so that the instance's imports are made once for the module.
+const calls = {
+  fd_read(fd, iovs, count, readPointer) {
+    if (fd !== standardInput || !open(fd)) return errno.badf;
+    const {input} = current;
+    let moved = 0;
+    for (const buffer of buffers(iovs, count)) {
+      const piece = input.subarray(current.read, current.read + buffer.length);
+      buffer.set(piece);
+      current.read += piece.length;
+      moved += piece.length;
+      if (piece.length < buffer.length) break;
+    }
+    view().setUint32(readPointer, moved, true);
+    return errno.success;
+  },
+  fd_write(fd, iovs, count, writtenPointer) {
+    const sink = fd === standardOutput ? current.output :
+        fd === standardError           ? current.error :
+                                         null;
+    if (sink === null || !open(fd)) return errno.badf;
+    let moved = 0;
+    for (const buffer of buffers(iovs, count)) {
+      sink.add(buffer);
+      moved += buffer.length;
+    }
+    view().setUint32(writtenPointer, moved, true);
+    return errno.success;
+  },
+  // Offsets beyond the end are allowed, as in a file, and read nothing.
+  fd_seek(fd, offset, whence, newOffsetPointer) {
+    if (!open(fd)) return errno.badf;
+    if (fd !== standardInput || !current.seekable) return errno.spipe;
+    const base = [0, current.read, current.input.length][whence];
+    if (base === undefined) return errno.inval;
+    const to = BigInt(base) + offset;
+    if (to < 0n) return errno.inval;
+    current.read = Number(to);
+    view().setBigUint64(newOffsetPointer, to, true);
+    return errno.success;
+  },
+  fd_close(fd) {
+    if (!open(fd)) return errno.badf;
+    current.closed.add(fd);
+    return errno.success;
+  },
+  proc_exit(status) {
+    throw new ProgramExit(status);
+  },
+  args_sizes_get: noStrings,
+  args_get() {
+    return errno.success;
+  },
+  environ_sizes_get: noStrings,
+  environ_get() {
+    return errno.success;
+  },
+  clock_res_get(clock, resolutionPointer) {
+    view().setBigUint64(resolutionPointer, 1000n, true);
+    return errno.success;
+  },
+  clock_time_get(clock, precision, timePointer) {
+    const milliseconds =
+        clock === 0 ? Date.now() : performance.timeOrigin + performance.now();
+    view().setBigUint64(
+        timePointer, BigInt(Math.round(milliseconds * 1e6)), true);
+    return errno.success;
+  },
+  // Every stream is always ready and a clock is never waited for: the
+  // line is all there from the start, and output takes any amount.
+  poll_oneoff(subscriptions, events, count, eventCountPointer) {
+    const v = view();
+    const subscriptionSize = 48;
+    const eventSize = 32;
+    const clockEvent = 0;
+    for (let i = 0; i < count; ++i) {
+      const subscription = subscriptions + subscriptionSize * i;
+      const event = events + eventSize * i;
+      const type = v.getUint8(subscription + 8);
+      new Uint8Array(current.memory.buffer, event, eventSize).fill(0);
+      v.setBigUint64(event, v.getBigUint64(subscription, true), true);
+      v.setUint8(event + 10, type);
+      if (type !== clockEvent) {
+        const fd = v.getUint32(subscription + 16, true);
+        if (!open(fd)) v.setUint16(event + 8, errno.badf, true);
+        const waiting = fd === standardInput ?
+            Math.max(0, current.input.length - current.read) :
+            0;
+        v.setBigUint64(event + 16, BigInt(waiting), true);
+      }
+    }
+    v.setUint32(eventCountPointer, count, true);
+    return errno.success;
+  },
+};
+const unknownCall = () => errno.nosys;
 
 // The module as the page runs it: the released one with its memory, the one
 // it defines and exports, made an import instead, and nothing else changed.
@@ -381,16 +435,35 @@ function inputOf(line) {
   return inputBuffer.subarray(0, written + 1);
 }
 
-function instantiate(imports) {
+// The imports of an instance of the module, made again only for another
+// module or another memory: the WASI calls that it imports, each that the
+// worker does not know failing with ENOSYS, and the memory if it imports one.
+let imports = {module: null, memory: null, object: null};
+function importsFor(memory) {
+  if (imports.module === programModule && imports.memory === memory) {
+    return imports.object;
+  }
+  const system = {};
+  for (const {module, name, kind} of WebAssembly.Module.imports(
+           programModule)) {
+    if (module !== wasiModule || kind !== 'function') continue;
+    system[name] = Object.hasOwn(calls, name) ? calls[name] : unknownCall;
+  }
+  const object = {[wasiModule]: system};
+  if (memory !== null) {
+    object[memoryImport.module] = {[memoryImport.name]: memory};
+  }
+  imports = {module: programModule, memory, object};
+  return object;
+}
+
+function instantiate() {
   if (memoryLimits === null) {
-    const instance = new WebAssembly.Instance(programModule, imports);
+    const instance = new WebAssembly.Instance(programModule, importsFor(null));
     return {instance, memory: instance.exports.memory};
   }
   const memory = freshMemory();
-  const instance = new WebAssembly.Instance(programModule, {
-    ...imports,
-    [memoryImport.module]: {[memoryImport.name]: memory},
-  });
+  const instance = new WebAssembly.Instance(programModule, importsFor(memory));
   return {instance, memory};
 }
 
@@ -401,15 +474,12 @@ function instantiate(imports) {
 // status and the program's message.  With the result comes where the run
 // left its input.
 function runOn(input, options) {
-  const output = [];
-  const error = [];
-  const system = systemFor(input, output, error, options);
-  const ran = (result) => ({result, position: system.position()});
+  startRun(input, options);
+  const ran = (result) => ({result, position: current.read});
   let status = 0;
   try {
-    const {instance, memory} =
-        instantiate({wasi_snapshot_preview1: system.imports});
-    system.useMemory(memory);
+    const {instance, memory} = instantiate();
+    current.memory = memory;
     instance.exports._start();
   } catch (caught) {
     if (!(caught instanceof ProgramExit)) {
@@ -420,15 +490,16 @@ function runOn(input, options) {
     }
     status = caught.status;
   }
+  const {output, error} = current;
   if (status === 0) {
-    let bytes = joined(output);
+    let bytes = output.bytes();
     const ended = bytes.length >= 2 &&
         bytes[bytes.length - 2] === carriageReturn &&
         bytes[bytes.length - 1] === lineFeed;
     if (ended) bytes = bytes.subarray(0, bytes.length - 2);
     return ran({status, pieces: escapedPieces(bytes), ended});
   }
-  let message = joined(error);
+  let message = error.bytes();
   const prefix = encoder.encode(messagePrefix);
   if (message[message.length - 1] === lineFeed) {
     message = message.subarray(0, message.length - 1);

@@ -39,7 +39,6 @@ function loadWorker() {
     TextDecoder,
     performance,
     WebAssembly,
-    Proxy,
     BigInt,
     Date,
   };
@@ -106,4 +105,41 @@ describe('the worker\'s kept memory', () => {
           `the results for ${line.slice(0, 20)} differ`);
     }
   });
+});
+
+// A worker that runs the page's module, as the page loads it.
+function pageWorker() {
+  const worker = loadWorker();
+  const {bytes, limits} = worker.withImportedMemory(moduleBytes);
+  worker.use(new WebAssembly.Module(bytes), limits);
+  return worker;
+}
+
+describe('a run after others', () => {
+  // What a run leaves behind (its output, how far it read, the streams it
+  // closed, a memory it dirtied) must not reach the next.
+  const cases = [
+    [
+      'a result of megabytes, then a short one',
+      ['sgd ' + '\t'.repeat((1 << 20) - 4), 'uif mjof']
+    ],
+    [
+      'a line too long, read in part, then a short one',
+      ['uif ' + 'b'.repeat((1 << 20) - 3), 'uijt jt b uftu.']
+    ],
+    ['a message, then a result', ['abc def', 'gur png']],
+    ['a result, then a message', ['gur png', 'abc def', '']],
+    ['the same line twice', ['hvs \u{100000}x', 'hvs \u{100000}x']],
+  ];
+  for (const [name, lines] of cases) {
+    test(name, () => {
+      const worker = pageWorker();
+      for (const line of lines) {
+        assert.equal(
+            JSON.stringify(worker.run(line)),
+            JSON.stringify(pageWorker().run(line)),
+            `the result for ${line.slice(0, 20)} differs from a new worker's`);
+      }
+    });
+  }
 });
