@@ -41,7 +41,8 @@ const saveButton = document.getElementById('save');
 
 const resultOf = new Map();  // by the line's text
 let lines = [];
-let present = new Set();
+// Where each line in the box is first, by its text.
+let present = new Map();
 // The file whose results show instead of the lines', once one is opened and
 // until the lines are edited: its name and size, the worker's runs over it
 // so far, and how far they have read.
@@ -123,7 +124,10 @@ function edited() {
     fileStatus.textContent = '';
   }
   lines = linesOf(textarea.value);
-  present = new Set(lines);
+  present = new Map();
+  lines.forEach((line, index) => {
+    if (!present.has(line)) present.set(line, index);
+  });
   // Results of lines gone are let go once they outnumber those present, so
   // that a keystroke does not walk them all.
   if (resultOf.size > 2 * present.size) {
@@ -134,7 +138,7 @@ function edited() {
   // What waited for an earlier edit and is not in this one is never run:
   // the worker takes this list in place of the one before.
   const waiting = [];
-  for (const line of present) {
+  for (const line of present.keys()) {
     if (!resultOf.has(line)) waiting.push(line);
   }
   worker.postMessage({lines: waiting});
@@ -166,10 +170,13 @@ function received(event) {
     file.at = event.data.at;
     file.done = event.data.done;
   } else {
+    // The list needs showing again from the first line that has a result
+    // now, not from the top: results come in the order of the lines.
     for (const [line, result] of results) {
-      if (present.has(line)) resultOf.set(line, result);
+      if (!present.has(line)) continue;
+      resultOf.set(line, result);
+      showFrom = Math.min(showFrom, present.get(line));
     }
-    showFrom = 0;
   }
   scheduleShow();
 }

@@ -297,9 +297,11 @@ class Page {
   // No driver here drags files from outside the page.
   async dropFile(css, name, bytes) {
     await this.evaluate(async ([css, name, base64]) => {
+      const text = atob(base64);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
       const data = new DataTransfer();
-      data.items.add(new File(
-          [Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      data.items.add(new File([bytes], name));
       const target = document.querySelector(css);
       for (const type of ['dragenter', 'dragover', 'drop']) {
         target.dispatchEvent(new DragEvent(
