@@ -48,6 +48,9 @@ let present = new Map();
 // so far, and how far they have read.
 let file = null;
 let filesOpened = 0;
+// Counts what asked for the results to show (an edit, a file chosen), so
+// that a file still being read when something newer comes is let go.
+let requests = 0;
 let worker = null;
 // The results shown, one for each line so far: its element, what it shows
 // (the line's text, or a file's run), and for a decoded line the number of
@@ -118,6 +121,7 @@ function statusText(result) {
 }
 
 function edited() {
+  ++requests;
   const before = file ? [] : lines;
   if (file) {
     file = null;
@@ -156,7 +160,10 @@ function received(event) {
   const {results, runs, pieces} = event.data;
   if (pieces) {
     growing.pieces.push(...pieces);
-    if (event.data.last) growing.rest = false;
+    if (event.data.last) {
+      growing.rest = false;
+      growing = null;
+    }
     scheduleShow();
     return;
   }
@@ -175,7 +182,7 @@ function received(event) {
     for (const [line, result] of results) {
       if (!present.has(line)) continue;
       resultOf.set(line, result);
-      showFrom = Math.min(showFrom, present.get(line));
+      if (!file) showFrom = Math.min(showFrom, present.get(line));
     }
   }
   scheduleShow();
@@ -184,14 +191,19 @@ function received(event) {
 // Runs the program over the file's bytes, as the console does over a file
 // given as standard input, one run after another until it is used up; the
 // results show in place of the lines'.
-async function openFile(chosen) {
+async function openFile(chosen, others = 0) {
+  const request = ++requests;
   let bytes;
   try {
     bytes = new Uint8Array(await chosen.arrayBuffer());
   } catch (error) {
-    fileStatus.textContent = `Could not read ${chosen.name}: ${error.message}`;
+    if (request === requests) {
+      fileStatus.textContent =
+          `Could not read ${chosen.name}: ${error.message}`;
+    }
     return;
   }
+  if (request !== requests) return;
   file = {
     name: chosen.name,
     size: bytes.length,
@@ -201,7 +213,10 @@ async function openFile(chosen) {
     done: false
   };
   fileStatus.textContent = `Showing the results of ${chosen.name}; ` +
-      'an edit of the lines above shows theirs again.';
+      'an edit of the lines above shows theirs again.' +
+      (others > 0 ? ` One file at a time: ${counted(others, 'other')} ` +
+               'dropped with it went unread.' :
+                    '');
   showFrom = 0;
   worker.postMessage(
       {file: bytes, id: file.id, headLength: lineHeadLength}, [bytes.buffer]);
@@ -442,25 +457,31 @@ function tell() {
 // program wrote it without its last CR LF, every byte but printable ASCII
 // escaped, so that a CR LF in it is \x0d\x0a; a line without an answer as
 // the mark, what became of it and the program's message.
-function copiedText() {
-  const results = [];
+// The text in parts, which a saved file takes as they are: joined, the text
+// of a huge file's results could outgrow the longest string there may be.
+function copiedParts() {
+  const parts = [];
   for (let i = 0; i < entryCount(); ++i) {
     const {result} = entryAt(i);
     if (result.status !== 0) {
-      results.push(`${noAnswerMark} ${outcomeName(result)} (${
+      parts.push(`${noAnswerMark} ${outcomeName(result)} (${
           statusText(result)}): ${result.message}\n`);
     } else {
-      results.push(`${result.pieces.join('')}\n`);
+      parts.push(...result.pieces, '\n');
     }
   }
-  return results.join('');
+  return parts;
+}
+
+function copiedText() {
+  return copiedParts().join('');
 }
 
 // The copy's text as a file to download, named after the file opened.
 function saveAll() {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(
-      new Blob([copiedText()], {type: 'text/plain;charset=us-ascii'}));
+      new Blob(copiedParts(), {type: 'text/plain;charset=us-ascii'}));
   link.download = file ? `${file.name}.unshift.txt` : 'unshift-results.txt';
   link.hidden = true;
   document.body.append(link);
@@ -539,6 +560,7 @@ function start() {
     cannotRun(`The program could not start: ${event.message}`);
   };
   worker.postMessage({moduleBytes: bytes}, [bytes.buffer]);
+  resultList.style.setProperty('--block-items', String(blockItems));
   textarea.addEventListener('input', edited);
   copyButton.addEventListener('click', copyAll);
   saveButton.addEventListener('click', saveAll);
@@ -560,8 +582,8 @@ function start() {
   document.addEventListener('drop', (event) => {
     if (!carriesFiles(event)) return;
     event.preventDefault();
-    const [chosen] = event.dataTransfer.files;
-    if (chosen) openFile(chosen);
+    const [chosen, ...others] = event.dataTransfer.files;
+    if (chosen) openFile(chosen, others.length);
   });
   // The browser may have kept the text from before a reload.
   if (textarea.value !== '') edited();

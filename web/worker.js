@@ -550,8 +550,8 @@ function nextFileRun(job) {
     result,
     skippedTo: null,
   };
-  // A run with an answer, or without one, has read its line, unless the
-  // file was used up already; one that read nothing else would run again.
+  // A run that exits with 0 or 1 leaves the file just past its line, unless
+  // the file was used up already; one that moved nothing would run again.
   const answered = result.status === 0 || result.status === 1;
   if (answered && (position > from || from === bytes.length)) {
     job.at = Math.min(position, bytes.length);
@@ -560,6 +560,8 @@ function nextFileRun(job) {
     run.skippedTo = job.at;
   }
   job.done = job.at >= bytes.length;
+  // The file is let go once it is used up.
+  if (job.done) current.input = null;
   return run;
 }
 
@@ -596,7 +598,11 @@ function runSlice() {
   send(
       runs, (part, last) => ({file: id, runs: part, at, done: done && last}),
       (run) => run.result);
-  if (!job.done) scheduleSlice();
+  if (job.done) {
+    job = null;
+  } else {
+    scheduleSlice();
+  }
 }
 
 // Taking in a message costs the page a task as long as the message is big,
@@ -606,27 +612,36 @@ function runSlice() {
 // marked so.
 const messageCharacters = 1 << 18;
 
-// Posts what message(part, last) makes of each part of the list that ends
-// at a long result or at the list's end, where resultOf gives an entry's
-// result; a message of false is not posted.
+// Posts what message(part, last) makes of each part of the list, cut where
+// the next entry's pieces would make a message too long, where resultOf
+// gives an entry's result; a message of false is not posted.
 function send(list, message, resultOf) {
   let from = 0;
+  let characters = 0;
+  const post = (to, last) => {
+    const made = message(list.slice(from, to), last);
+    if (made) postMessage(made);
+    from = to;
+    characters = 0;
+  };
   list.forEach((entry, index) => {
     const result = resultOf(entry);
     if (result.status !== 0) return;
     const parts = partsOf(result.pieces);
+    const size = parts[0].reduce((sum, piece) => sum + piece.length, 0);
+    if (characters + size > messageCharacters && index > from) {
+      post(index, false);
+    }
+    characters += size;
     if (parts.length === 1) return;
     result.pieces = parts[0];
     result.rest = true;
-    const made = message(list.slice(from, index + 1), false);
-    if (made) postMessage(made);
+    post(index + 1, false);
     parts.slice(1).forEach((pieces, part) => {
       postMessage({pieces, last: part === parts.length - 2});
     });
-    from = index + 1;
   });
-  const made = message(list.slice(from), true);
-  if (made) postMessage(made);
+  post(list.length, true);
 }
 
 // The pieces in groups of about messageCharacters characters.

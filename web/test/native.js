@@ -38,10 +38,12 @@ export function nativeRun(line) {
 
 // The native program run over a file as `{ unshift; unshift; ...; } < file`
 // runs it, each run reading the file where the one before left it, until it
-// is used up, and at least once; a run that ends in trouble (status 2)
-// gives nothing back, so the next begins just past the line feed or Ctrl-Z
-// that ends the line where it began.  Each run as spawnSync gives it, with
-// where it began and, after trouble, where the next one does.
+// is used up, and at least once.  A run that ends in trouble (status 2)
+// leaves the file wherever its reading stopped, and the console loop would
+// go on from there; the page instead goes on just past the line feed or
+// Ctrl-Z that ends the line where that run began, and so does this.  Each
+// run as spawnSync gives it, with where it began and, after trouble, where
+// the next one does.
 export function nativeFileRuns(file) {
   const bytes = readFileSync(file);
   const scratch = Buffer.alloc(1 << 16);
@@ -70,6 +72,9 @@ export function nativeFileRuns(file) {
       run.skippedTo = at;
     } else {
       at = bytes.length - left;
+      if (at <= run.start && at < bytes.length) {
+        throw new Error(`a run from byte ${run.start} read nothing`);
+      }
     }
     runs.push(run);
   } while (at < bytes.length);

@@ -459,7 +459,9 @@ describe('copying, the keyboard and screen readers', () => {
         await waitForSummary(page, '3 lines: 1 decoded, 2 without answer');
         assert.equal(
             await region.textContent(), '3 lines: 1 decoded, 2 without answer');
-        // The results are a list, one item a line, outside the live region.
+        // The results are one list, one item a line, outside the live
+        // region.
+        assert.equal(await page.getByRole('list').count(), 1);
         assert.equal(await page.getByRole('listitem').count(), 3);
         assert.equal(await region.locator('li').count(), 0);
         await context.close();
@@ -512,8 +514,36 @@ const fileCases = [
         'gur png\nuif ' +
         'b'.repeat(mebibyte))
   ],
+  [
+    'chosen', 'refused to a ctrl-z.txt',
+    Buffer.from(
+        'uif ' +
+        'b'.repeat(mebibyte) + '\x1agur png\n')
+  ],
   ['dropped', 'empty.txt', Buffer.alloc(0)],
 ];
+
+// The heading of a file's run: the bytes of the line it began at, up to its
+// line feed or Ctrl-Z and without a CR before a line feed, escaped, and cut
+// after as many whole escapes as fit in 120 characters, with the line's
+// size.
+function fileHeading(bytes, start) {
+  let end = start;
+  while (end < bytes.length && bytes[end] !== 0x0a && bytes[end] !== 0x1a) {
+    ++end;
+  }
+  if (bytes[end] === 0x0a && end > start && bytes[end - 1] === 0x0d) --end;
+  if (end === start) return '(empty line)';
+  let heading = '';
+  for (const c of bytes.subarray(start, end).toString('latin1')) {
+    const shown = escapedBytes(c);
+    if (heading.length + shown.length > 120) {
+      return `${heading}… (${(end - start).toLocaleString('en')} bytes)`;
+    }
+    heading += shown;
+  }
+  return heading;
+}
 
 // What "Save results" gives: its file's name and text, taken from the page
 // as it makes the download, which then goes no further.
@@ -559,6 +589,11 @@ describe('whole files', () => {
       }
       await waitForSummary(page, `${name}: ${summaryOf(expected)}`);
       assert.deepEqual(await shownResults(page), expected);
+      assert.deepEqual(
+          await page.evaluate(
+              () => [...document.querySelectorAll('#results .line')].map(
+                  (heading) => heading.textContent)),
+          runs.map((run) => fileHeading(bytes, run.start)));
       // After a run that gives nothing back, the page says where it went on.
       const skipped = await page.evaluate(
           () => [...document.querySelectorAll('#results li')].map(
@@ -581,6 +616,26 @@ describe('whole files', () => {
       await context.close();
     });
   }
+
+  test('a file opened while another runs gives way to it', async () => {
+    const {context, page} = await openPage(browser);
+    await page.dropFile(
+        '#results', 'many.txt',
+        Buffer.from(linesOf(manyLines(20000)).join('\n') + '\n'));
+    // The second comes while the first one's runs are under way.
+    await page.waitForFunction(
+        () => document.querySelectorAll('#results li').length > 0, null,
+        {polling: 5});
+    await page.dropFile('#results', 'two.txt', Buffer.from('abc\nuif dbu\n'));
+    const told = 'two.txt: 2 lines: 1 decoded, 1 without answer';
+    await waitForSummary(page, told);
+    // Long enough for the first file's runs to come, were they taken.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await page.locator('#summary').textContent(), told);
+    assert.deepEqual(
+        await shownResults(page), ['abc', 'uif dbu'].map(nativeResult));
+    await context.close();
+  });
 
   test('an edit of the lines shows their results again', async () => {
     const {context, page} = await openPage(browser);
