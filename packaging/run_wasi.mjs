@@ -6,8 +6,8 @@
 // own: the runner says so in one line and exits with the program's status
 // for trouble, which is neither an answer nor its absence, so that a caller
 // that tells "no answer" from "trouble" takes it as what it is.
-import { readFile } from 'node:fs/promises';
-import { basename } from 'node:path';
+import {readFile} from 'node:fs/promises';
+import {basename} from 'node:path';
 import process from 'node:process';
 
 // Node.js warns on standard error that its WASI is experimental, but
@@ -17,7 +17,7 @@ process.emitWarning = (warning, ...rest) => {
   const type = typeof rest[0] === 'object' ? rest[0]?.type : rest[0];
   if (type !== 'ExperimentalWarning') warn.call(process, warning, ...rest);
 };
-const { WASI } = await import('node:wasi');
+const {WASI} = await import('node:wasi');
 
 // The program's own status for trouble (src/main.cc), and the prefix of its
 // messages.

@@ -121,11 +121,19 @@ describe('a run after others', () => {
   const cases = [
     [
       'a result of megabytes, then a short one',
-      ['sgd ' + '\t'.repeat((1 << 20) - 4), 'uif mjof']
+      [
+        'sgd ' +
+            '\t'.repeat((1 << 20) - 4),
+        'uif mjof'
+      ]
     ],
     [
       'a line too long, read in part, then a short one',
-      ['uif ' + 'b'.repeat((1 << 20) - 3), 'uijt jt b uftu.']
+      [
+        'uif ' +
+            'b'.repeat((1 << 20) - 3),
+        'uijt jt b uftu.'
+      ]
     ],
     ['a message, then a result', ['abc def', 'gur png']],
     ['a result, then a message', ['gur png', 'abc def', '']],
