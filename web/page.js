@@ -279,18 +279,20 @@ function show() {
 }
 
 // A new item at the end of the list, in a new block if the last is full.
-// A block is a list for the eye alone, numbered from where it starts: to a
-// screen reader every item is in the one list of results.
+// A block is a list for the eye alone: to a screen reader every item is in
+// the one list of results.  Each item carries its number, which the style
+// shows: a block laid out only when in view contains its counters, so a
+// list's own numbering would start again in each block.
 function appendItem(element) {
   if (shownItems.length % blockItems === 0) {
     const block = document.createElement('ol');
     block.className = 'block';
     block.setAttribute('role', 'none');
-    block.start = shownItems.length + 1;
     blocks.push(block);
     resultList.append(block);
   }
   element.setAttribute('role', 'listitem');
+  element.dataset.number = String(shownItems.length + 1);
   blocks.at(-1).append(element);
 }
 
