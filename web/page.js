@@ -167,9 +167,9 @@ function received(event) {
     scheduleShow();
     return;
   }
-  for (const [, result] of results ?? runs.map((run) => [run, run.result])) {
-    if (result.rest) growing = result;
-  }
+  const arrived = results ? results.map(([, result]) => result) :
+                            runs.map((run) => run.result);
+  growing = arrived.find((result) => result.rest) ?? growing;
   if (runs) {
     // Runs of a file opened before this one, or before an edit, are late.
     if (!file || event.data.file !== file.id) return;
@@ -458,9 +458,9 @@ function tell() {
 // All results, one a line, in the order of the lines: a decoded line as the
 // program wrote it without its last CR LF, every byte but printable ASCII
 // escaped, so that a CR LF in it is \x0d\x0a; a line without an answer as
-// the mark, what became of it and the program's message.
-// The text in parts, which a saved file takes as they are: joined, the text
-// of a huge file's results could outgrow the longest string there may be.
+// the mark, what became of it and the program's message.  The text comes in
+// parts, which a saved file takes as they are: joined, the text of a huge
+// file's results could outgrow the longest string there may be.
 function copiedParts() {
   const parts = [];
   for (let i = 0; i < entryCount(); ++i) {

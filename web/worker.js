@@ -530,10 +530,9 @@ function nextFileRun(job) {
          bytes[end] !== ctrlZ) {
     ++end;
   }
-  const ended = end < bytes.length;
   // A line ended by CR LF shows without its CR.
   let lineEnd = end;
-  if (ended && bytes[end] === lineFeed && lineEnd > from &&
+  if (bytes[end] === lineFeed && lineEnd > from &&
       bytes[lineEnd - 1] === carriageReturn) {
     --lineEnd;
   }
