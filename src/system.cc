@@ -112,7 +112,15 @@ void give_back_input(std::size_t count) {
   if (count > 0) lseek(STDIN_FILENO, -static_cast<off_t>(count), SEEK_CUR);
 }
 
+#ifdef __wasi__
+// Under WASI a write is done when fd_write returns, so a close has no late
+// failure to tell of.  It would only do harm: hosts that hand the module
+// their own standard output close it for the program that embeds them, and
+// some refuse the call with an exception.  The stream is the host's to close.
+int close_output() { return 0; }
+#else
 int close_output() { return close(STDOUT_FILENO) == 0 ? 0 : errno; }
+#endif
 
 const char* error_reason(int error) { return std::strerror(error); }
 

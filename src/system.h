@@ -24,7 +24,8 @@ long write_output(const unsigned char* data, std::size_t size);
 void give_back_input(std::size_t count);
 
 // Closes standard output, the last chance to hear of a write that failed
-// late.  Returns 0 or the errno.
+// late.  Returns 0 or the errno.  Under WASI, where no write fails late, the
+// stream is left open for the host.
 int close_output();
 
 // The system's words for the errno value error.

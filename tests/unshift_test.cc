@@ -72,6 +72,17 @@ bool has_sigpipe() {
 // standard stream that was closed, so the program never sees one closed.
 bool sees_closed_streams() { return program_system() != "WASI"; }
 
+// The WASI host that runs the program, where it is not Node.js's own:
+// UNSHIFT_TEST_HOST, set with UNSHIFT_TEST_WRAPPER.
+std::string program_host() {
+  const char* chosen = std::getenv("UNSHIFT_TEST_HOST");
+  return chosen != nullptr ? chosen : "";
+}
+
+// browser_wasi_shim's poll_oneoff waits on clocks alone, so a stream that
+// would block cannot be waited for there.
+bool waits_on_streams() { return program_host() != "browser_wasi_shim"; }
+
 std::vector<std::string> wrapper() {
   std::vector<std::string> words;
   if (const char* command = std::getenv("UNSHIFT_TEST_WRAPPER")) {
@@ -554,6 +565,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A non-blocking input that has nothing yet is waited for, not a failure.
 TEST(Unshift, WaitsForANonBlockingInput) {
+  if (!waits_on_streams())
+    GTEST_SKIP() << program_host() << " cannot wait for a stream: its "
+                 << "poll_oneoff answers \"Not supported\"";
   const outcome result = run({.pieces = {"sgd ", "bzs\n"},
                               .pause_ms = 200,
                               .nonblocking_input = true});
@@ -564,6 +578,9 @@ TEST(Unshift, WaitsForANonBlockingInput) {
 
 // So is a non-blocking output that is full.
 TEST(Unshift, WaitsForANonBlockingOutput) {
+  if (!waits_on_streams())
+    GTEST_SKIP() << program_host() << " cannot wait for a stream: its "
+                 << "poll_oneoff answers \"Not supported\"";
   const outcome result = run(
       {.input = long_line(max_line) + "\n", .slow_nonblocking_output = true});
   EXPECT_EQ(result.err, "");

@@ -279,7 +279,10 @@ const calls = {
       v.setUint8(event + 10, type);
       if (type !== clockEvent) {
         const fd = v.getUint32(subscription + 16, true);
-        if (!open(fd)) v.setUint16(event + 8, errno.badf, true);
+        if (!open(fd)) {
+          v.setUint16(event + 8, errno.badf, true);
+          continue;
+        }
         const waiting = fd === standardInput ?
             Math.max(0, current.input.length - current.read) :
             0;

@@ -9,8 +9,8 @@
 import assert from 'node:assert/strict';
 import {existsSync, readFileSync} from 'node:fs';
 import {describe, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
-import vm from 'node:vm';
+
+import {workerContext} from './worker_context.js';
 
 const pagePath = process.env.UNSHIFT_PAGE;
 if (!pagePath || !existsSync(pagePath)) {
@@ -21,37 +21,12 @@ const page = readFileSync(pagePath, 'utf8');
 const moduleBytes = new Uint8Array(Buffer.from(
     page.match(/<script type="text\/plain" id="module">([^<]*)</)[1].trim(),
     'base64'));
-const workerSource = readFileSync(
-    fileURLToPath(new URL('../worker.js', import.meta.url)), 'utf8');
 
-// The worker's script in a context of its own, with what it needs of a
-// worker's globals, and its functions and state reachable.
-function loadWorker() {
-  const context = {
-    postMessage() {},
-    MessageChannel: class {
-      constructor() {
-        this.port1 = {};
-        this.port2 = {postMessage() {}};
-      }
-    },
-    TextEncoder,
-    TextDecoder,
-    performance,
-    WebAssembly,
-    BigInt,
-    Date,
-  };
-  vm.createContext(context);
-  vm.runInContext(
-      workerSource + `
-      this.worker = {
-        run, withImportedMemory, freshMemory,
-        use(module, limits) { programModule = module; memoryLimits = limits; },
-      };`,
-      context);
-  return context.worker;
-}
+// The worker's functions that these tests use, and a way to give it a
+// module of their choosing.
+const loadWorker = () => workerContext(`
+    run, withImportedMemory, freshMemory,
+    use(module, limits) { programModule = module; memoryLimits = limits; },`);
 
 // The memory of a new instance, before it runs: with its own memory, or over
 // the worker's kept one after it was dirtied.

@@ -1,0 +1,337 @@
+// The page's WASI calls, call by call, beside the answers of Node.js's WASI
+// and of browser_wasi_shim to the same calls on the same standard input, as
+// a file and as a pipe.  Where a host answers otherwise, its row says so.
+//
+//   node --test test/wasi_calls.test.js
+
+import * as shim from '@bjorn3/browser_wasi_shim';
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {after, describe, test} from 'node:test';
+import {WASI as NodeWASI} from 'node:wasi';
+
+import {workerContext} from './worker_context.js';
+
+const scratch = mkdtempSync(path.join(tmpdir(), 'wasi-calls-'));
+after(() => rmSync(scratch, {recursive: true, force: true}));
+
+// (module (memory (export "memory") 1)), from wat2wasm: a memory for the
+// calls to work in, as a module's would be.
+const withMemory = new WebAssembly.Module(
+    Buffer.from('0061736d010000000503010001070a01066d656d6f72790200', 'hex'));
+
+const {
+  ERRNO_SUCCESS: success,
+  ERRNO_BADF: badf,
+  ERRNO_INVAL: inval,
+  ERRNO_NOTCAPABLE: notcapable,
+  ERRNO_NOTSUP: notsup,
+  ERRNO_PERM: perm,
+  ERRNO_SPIPE: spipe,
+} = shim.wasi;
+const whence = {
+  set: 0,
+  cur: 1,
+  end: 2
+};
+const input = 'abcdefghij';
+let made = 0;
+
+// Each host: given standard input as 'file' or 'pipe', its calls, its
+// memory, what it holds of standard output, and an end.
+const hosts = {
+  page(kind) {
+    const worker = workerContext('calls, startRun, current');
+    worker.startRun(
+        new TextEncoder().encode(input), {seekable: kind === 'file'});
+    const {memory} = new WebAssembly.Instance(withMemory).exports;
+    worker.current.memory = memory;
+    return {
+      calls: worker.calls,
+      memory,
+      output: () => new TextDecoder().decode(worker.current.output.bytes()),
+      end() {},
+    };
+  },
+  node(kind) {
+    const name = path.join(scratch, `input-${made++}`);
+    let stdin;
+    if (kind === 'file') {
+      writeFileSync(name, input);
+      stdin = openSync(name, 'r');
+    } else {
+      // A pipe with a writer of its own, so that a read of what is in it
+      // does not wait; none of the calls reads past its end.
+      spawnSync('mkfifo', [name]);
+      stdin = openSync(name, 'r+');
+      writeSync(stdin, input);
+    }
+    const outputName = `${name}.out`;
+    const stdout = openSync(outputName, 'w');
+    const stderr = openSync(`${name}.err`, 'w');
+    const host = new NodeWASI({version: 'preview1', stdin, stdout, stderr});
+    const instance = new WebAssembly.Instance(withMemory);
+    host.initialize(instance);
+    return {
+      calls: host.wasiImport,
+      memory: instance.exports.memory,
+      output: () => readFileSync(outputName, 'utf8'),
+      // The descriptors that a call closed are closed already.
+      end: () => [stdin, stdout, stderr].forEach((fd) => {
+        try {
+          closeSync(fd);
+        } catch {
+        }
+      }),
+    };
+  },
+  shim(kind) {
+    const bytes = new TextEncoder().encode(input);
+    let stdin;
+    if (kind === 'file') {
+      stdin = new shim.OpenFile(new shim.File(bytes, {readonly: true}));
+    } else {
+      // A pipe is any stream of the embedder's that reads and does no more.
+      let read = 0;
+      stdin = new (class extends shim.Fd {
+        fd_read(size) {
+          const data = bytes.slice(read, read + size);
+          read += data.length;
+          return {ret: success, data};
+        }
+      })();
+    }
+    // The streams out as the shim's console streams, which only write.
+    let output = '';
+    const stdout = new shim.ConsoleStdout(
+        (data) => output += new TextDecoder().decode(data));
+    const stderr = new shim.ConsoleStdout(() => {});
+    const host = new shim.WASI([], [], [stdin, stdout, stderr]);
+    const instance = new WebAssembly.Instance(withMemory);
+    host.initialize(instance);
+    return {
+      calls: host.wasiImport,
+      memory: instance.exports.memory,
+      output: () => output,
+      end() {},
+    };
+  },
+};
+
+// Where the calls keep their buffers, their lists of buffers, and their
+// results, in the memory.
+const lists = 0;
+const results = 512;
+const buffers = 1024;
+
+// The steps that the rows are made of, each a call and what came of it.
+function read(sizes, fd = 0) {
+  return (h) => {
+    const v = new DataView(h.memory.buffer);
+    let at = buffers;
+    sizes.forEach((size, i) => {
+      v.setUint32(lists + 8 * i, at, true);
+      v.setUint32(lists + 8 * i + 4, size, true);
+      at += size;
+    });
+    const errno = h.calls.fd_read(fd, lists, sizes.length, results);
+    if (errno !== success) return errno;
+    const count = v.getUint32(results, true);
+    return new TextDecoder().decode(
+        new Uint8Array(h.memory.buffer, buffers, count));
+  };
+}
+function seek(offset, from, fd = 0) {
+  return (h) => {
+    const errno = h.calls.fd_seek(fd, BigInt(offset), whence[from], results);
+    return errno !== success ?
+        errno :
+        Number(new DataView(h.memory.buffer).getBigUint64(results, true));
+  };
+}
+function write(texts, fd = 1) {
+  return (h) => {
+    const v = new DataView(h.memory.buffer);
+    let at = buffers;
+    texts.forEach((text, i) => {
+      const bytes = new TextEncoder().encode(text);
+      new Uint8Array(h.memory.buffer).set(bytes, at);
+      v.setUint32(lists + 8 * i, at, true);
+      v.setUint32(lists + 8 * i + 4, bytes.length, true);
+      at += bytes.length;
+    });
+    const errno = h.calls.fd_write(fd, lists, texts.length, results);
+    return errno !== success ? errno : v.getUint32(results, true);
+  };
+}
+const close = (fd) => (h) => h.calls.fd_close(fd);
+const output = () => (h) => h.output();
+// poll_oneoff on one subscription, of a clock with no time to wait or of
+// standard input's being readable: the event's error and type, and for a
+// stream how many bytes it says are ready.
+function poll(type, fd = 0) {
+  return (h) => {
+    const v = new DataView(h.memory.buffer);
+    const subscription = lists;
+    const event = results;
+    new Uint8Array(h.memory.buffer, 0, buffers).fill(0);
+    v.setBigUint64(subscription, 7n, true);
+    v.setUint8(subscription + 8, type === 'clock' ? 0 : 1);
+    if (type === 'clock')
+      v.setUint32(subscription + 16, 1, true);
+    else
+      v.setUint32(subscription + 16, fd, true);
+    const errno = h.calls.poll_oneoff(subscription, event, 1, results + 256);
+    if (errno !== success) return errno;
+    const fields = [
+      v.getUint32(results + 256, true), v.getBigUint64(event, true),
+      v.getUint16(event + 8, true), v.getUint8(event + 10)
+    ];
+    if (type !== 'clock') fields.push(Number(v.getBigUint64(event + 16, true)));
+    return fields.join(' ');
+  };
+}
+
+// Each row: what it shows, the standard input, and its steps, each with the
+// page's answer, and beside it the other hosts' where theirs differ.  An
+// answer is the text read, a new offset, a count written, the text that
+// standard output holds, the event that a poll gives (count, user data,
+// error, type, and for a stream the bytes ready) or a WASI error number.
+const rows = [
+  [
+    'fd_read fills the buffers in turn and stops at a short one', 'file',
+    [
+      [read([4, 4]), 'abcdefgh'],
+      [read([4, 4]), 'ij'],
+      [read([4]), ''],
+    ]
+  ],
+  [
+    'fd_read of a pipe', 'pipe', [[read([3]), 'abc'], [read([4, 8]), 'defghij']]
+  ],
+  [
+    'fd_seek from each origin', 'file',
+    [
+      [read([3]), 'abc'],
+      [seek(-1, 'cur'), 2],
+      [seek(4, 'set'), 4],
+      [seek(-2, 'end'), 8],
+      [read([4]), 'ij'],
+    ]
+  ],
+  [
+    'fd_seek before the start, or from no origin, moves nothing', 'file',
+    [
+      [seek(-1, 'set'), inval],
+      [seek(-11, 'end'), inval],
+      [seek(-1, 'cur'), inval],
+      [(h) => h.calls.fd_seek(0, 0n, 3, results), inval],
+      [read([2]), 'ab'],
+    ]
+  ],
+  [
+    'fd_seek past the end, where a read finds nothing', 'file',
+    [
+      [seek(5, 'end'), 15],
+      [read([4]), ''],
+      [seek(0, 'cur'), 15],
+    ]
+  ],
+  // Every host refuses, each with its own error: Node.js's gives a pipe no
+  // right to seek, and the shim's streams that are not files have no seek.
+  [
+    'fd_seek on a pipe', 'pipe',
+    [
+      [seek(-1, 'cur'), spipe, {node: notcapable, shim: notsup}],
+      [read([2]), 'ab'],
+    ]
+  ],
+  [
+    'fd_write gathers its buffers', 'file',
+    [
+      [write(['ab', 'cd']), 4],
+      [write(['x'], 2), 1],
+      [output(), 'abcd'],
+    ]
+  ],
+  // The shim's console streams have no read.
+  [
+    'a stream used the wrong way', 'file',
+    [
+      [write(['ab'], 0), badf],
+      [read([2], 1), badf, {shim: notsup}],
+    ]
+  ],
+  [
+    'fd_close, after which the descriptor is gone', 'file',
+    [
+      [close(1), success],
+      [write(['a']), badf],
+      [close(1), badf],
+      [close(0), success],
+      [read([1]), badf],
+      [seek(0, 'cur'), badf],
+    ]
+  ],
+  [
+    'a descriptor that never was', 'file',
+    [
+      [read([1], 7), badf],
+      [write(['a'], 7), badf],
+      [seek(0, 'cur', 7), badf],
+      [close(7), badf],
+    ]
+  ],
+  // The shim writes the event but not how many there are.
+  [
+    'poll_oneoff on a clock with no time to wait', 'file',
+    [[poll('clock'), '1 7 0 0', {shim: '0 7 0 0'}]]
+  ],
+  // The page's streams are always ready, with the bytes left; Node.js's
+  // WASI polls no regular file (epoll takes none), and reports no bytes
+  // ready on a pipe; the shim waits on clocks alone.
+  [
+    'poll_oneoff on standard input, a file', 'file',
+    [
+      [read([3]), 'abc'],
+      [poll('read'), '1 7 0 1 7', {node: perm, shim: notsup}],
+    ]
+  ],
+  [
+    'poll_oneoff on standard input, a pipe', 'pipe',
+    [
+      [read([3]), 'abc'],
+      [poll('read'), '1 7 0 1 7', {node: '1 7 0 1 0', shim: notsup}],
+    ]
+  ],
+  // Node.js's WASI gives an event without the subscription's user data or
+  // type, and no error.
+  [
+    'poll_oneoff on a closed descriptor', 'file',
+    [
+      [close(0), success],
+      [poll('read'), '1 7 8 1 0', {node: '1 0 0 0 0', shim: notsup}],
+    ]
+  ],
+];
+
+for (const [name, kind, steps] of rows) {
+  describe(`${name} (standard input a ${kind})`, () => {
+    for (const [host, make] of Object.entries(hosts)) {
+      test(host, () => {
+        const h = make(kind);
+        try {
+          const answers = steps.map(([step]) => step(h));
+          const expected =
+              steps.map(([, page, others = {}]) => others[host] ?? page);
+          assert.deepEqual(answers, expected);
+        } finally {
+          h.end();
+        }
+      });
+    }
+  });
+}
