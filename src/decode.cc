@@ -99,11 +99,11 @@ bool separator_after(unsigned char byte, int passes) {
   return !bound_for_letters(byte) && separator_from(byte) <= passes;
 }
 
-bool word_start_after(const unsigned char* line, std::int32_t position,
+bool word_start_after(const unsigned char* line, line_length position,
                       int passes) {
-  std::int32_t run = position;
+  line_length run = position;
   while (run > 0 && separator_after(line[run - 1], passes)) --run;
-  const std::int32_t separators = position - run + (run == 0 ? 1 : 0);
+  const line_length separators = position - run + (run == 0 ? 1 : 0);
   return separators % 2 == 1;
 }
 
@@ -114,8 +114,8 @@ int first_in_turn(int from, int turn) {
 
 // The first pass before `before` after which a clue word stands at position,
 // or `before`.
-int first_pass_at(const unsigned char* line, std::int32_t position,
-                  std::int32_t length, int before) {
+int first_pass_at(const unsigned char* line, line_length position,
+                  line_length length, int before) {
   const unsigned char* at = line + position;
   if (!bound_for_letters(at[0]) || !bound_for_letters(at[1])) return before;
   // The passes that bring the first byte to the lead letter are these modulo
@@ -124,7 +124,7 @@ int first_pass_at(const unsigned char* line, std::int32_t position,
   const int earliest = std::max({1, letter_from(at[0]), letter_from(at[1])});
   if (first_in_turn(earliest, turn) >= before) return before;
   for (const spelled_word& word : spelled_clue_words) {
-    const auto size = static_cast<std::int32_t>(word.spelling.size());
+    const auto size = static_cast<line_length>(word.spelling.size());
     if (length - position <= size) continue;
     const unsigned char after = at[size];
     if (bound_for_letters(after) ||
@@ -132,7 +132,7 @@ int first_pass_at(const unsigned char* line, std::int32_t position,
       continue;
     int from = std::max(earliest, separator_from(after));
     bool fits = true;
-    for (std::int32_t i = 0; i < size && fits; ++i) {
+    for (line_length i = 0; i < size && fits; ++i) {
       fits = bound_for_letters(at[i]) &&
              place_after(at[i], turn + 2 * letters) == word.spelling[i] - 'a';
       from = std::max(from, letter_from(at[i]));
@@ -229,7 +229,7 @@ std::uint64_t letter_bits(const unsigned char* at) {
 }
 
 // Where a clue word stands first: the pass, or no_pass.
-int first_pass(const unsigned char* line, std::int32_t length) {
+int first_pass(const unsigned char* line, line_length length) {
   int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
   // Positions are screened a group at a time, from the bits of a word that
   // say which bytes from position - 1 on are bound for the letters.  A clue
@@ -240,7 +240,7 @@ int first_pass(const unsigned char* line, std::int32_t length) {
   constexpr int bits_before = 1;
   constexpr int bits_per_position =
       bits_before + static_cast<int>(most_letters) + 1;
-  constexpr std::int32_t group = word_bits - (bits_per_position - 1);
+  constexpr line_length group = word_bits - (bits_per_position - 1);
   static_assert(group > 0, "a position's bits fit in a word");
   constexpr std::uint64_t in_group = (std::uint64_t{1} << group) - 1;
   // The loop reads as far as line[position + reach], which must not pass
@@ -248,11 +248,11 @@ int first_pass(const unsigned char* line, std::int32_t length) {
   // word_bits - 1], and the looks, which take a vector from each multiple of
   // vector_bytes in the group, up to the last letter of a longest clue word
   // a vector on (word_fits; may_start_clue_word reads less).
-  constexpr std::int32_t last_look = (group - 1) / vector_bytes * vector_bytes;
-  constexpr std::int32_t reach = std::max(
+  constexpr line_length last_look = (group - 1) / vector_bytes * vector_bytes;
+  constexpr line_length reach = std::max(
       word_bits - 1 - bits_before,
       last_look + (vector_bytes - 1) + static_cast<int>(most_letters - 1));
-  std::int32_t position = 1;
+  line_length position = 1;
   for (; length - position >= reach; position += group) {
     // Bit j: line[position - 1 + j] is bound for the letters.
     const std::uint64_t letter = letter_bits(line + position - bits_before);
@@ -276,13 +276,13 @@ int first_pass(const unsigned char* line, std::int32_t length) {
     // answer: the passes it compares with it are at most latest_lead_pass.
     const auto before = static_cast<signed char>(
         std::min(first, int{std::numeric_limits<signed char>::max()}));
-    for (std::int32_t from = 0; from < group; from += vector_bytes) {
+    for (line_length from = 0; from < group; from += vector_bytes) {
       const auto part = [from](std::uint64_t words) {
         return static_cast<unsigned>(words >> from) & all_bits;
       };
       const unsigned starts = part(short_words | long_words);
       if (starts == 0) continue;
-      const std::int32_t at = position + from;
+      const line_length at = position + from;
       unsigned found = starts & bits(may_start_clue_word(line + at, before));
       if (found == 0) continue;
       const word_fits fits(line + at);
@@ -361,7 +361,7 @@ struct renderer {
 
 void apply_passes(unsigned char* line, line_length length, int passes) {
   const renderer after(passes);
-  std::int32_t done = 0;
+  line_length done = 0;
   for (; length - done >= vector_bytes; done += vector_bytes)
     store(line + done, after(load(line + done)));
   if (done < length) {
@@ -374,7 +374,7 @@ void apply_passes(unsigned char* line, line_length length, int passes) {
 }
 
 void shift_line(unsigned char* line, line_length length) {
-  for (std::int32_t i = 0; i < length; ++i) line[i] = shifted(line[i]);
+  for (line_length i = 0; i < length; ++i) line[i] = shifted(line[i]);
 }
 
 int decode_line(unsigned char* line, line_length length) {
