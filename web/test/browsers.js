@@ -12,8 +12,10 @@
 //
 // The executables are found where Debian puts them, or named by CHROMIUM,
 // FIREFOX, WEBKIT_WEBDRIVER and MINIBROWSER.  Every operation is the
-// driver's own input (keys, a click) or a script run in the page.  What an
-// engine's driver cannot show is in its `limits`, which the tests report.
+// driver's own input (keys, a click) or a script run in the page, and an
+// element found by its role and accessible name is found in the engine's own
+// accessibility tree, as a screen reader is given it.  What an engine's
+// driver cannot show is in its `limits`, which the tests report.
 
 import {spawn} from 'node:child_process';
 import {existsSync, readdirSync} from 'node:fs';
@@ -399,6 +401,9 @@ async function launchPuppeteer(engine, executable) {
   return {
     limits: engine === 'chromium' ? {} : {
       longTasks: 'Firefox has no longtask performance entries',
+      accessibilitySnapshot: 'puppeteer\'s snapshot of the accessibility ' +
+          'tree needs the DevTools protocol: elements are found by role ' +
+          'and name through WebDriver BiDi\'s locateNodes alone',
     },
     newContext: async (options) => new Context({newDriver}, options),
     close: () => browser.close(),
@@ -623,6 +628,9 @@ async function launchWebKit(
           'the tests watch is set up once the page has loaded',
       requests: 'classic WebDriver reports no network traffic: the page\'s ' +
           'resource timing entries stand for its requests',
+      roles: 'classic WebDriver finds no element by role: every element\'s ' +
+          'computed role is asked for, and a locator that found its element ' +
+          'keeps it while it keeps its role and name',
     },
     newContext: async (options) => new Context({newDriver}, options),
     close: async () => {
