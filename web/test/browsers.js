@@ -457,8 +457,10 @@ async function launchWebKit(
     });
     const answer = await response.json();
     if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${path}: ${answer.value?.error}: ${
-          answer.value?.message}`);
+      throw Object.assign(
+          new Error(`WebDriver ${method} ${path}: ${answer.value?.error}: ${
+              answer.value?.message}`),
+          {webdriverError: answer.value?.error});
     }
     return answer.value;
   };
@@ -559,8 +561,18 @@ async function launchWebKit(
       locateByRole: async (index, {role, name}, kept) => {
         await use(handle);
         const element = (id) => `${session}/element/${id}`;
-        const matches = async (id) =>
-            (await call('GET', `${element(id)}/computedrole`)) === role &&
+        // WebKitWebDriver answers an unknown error for an element that has
+        // no place in the accessibility tree: the head, a script, what is
+        // hidden.
+        const roleOf = async (id) => {
+          try {
+            return await call('GET', `${element(id)}/computedrole`);
+          } catch (error) {
+            if (error.webdriverError === 'unknown error') return null;
+            throw error;
+          }
+        };
+        const matches = async (id) => (await roleOf(id)) === role &&
             (name === undefined ||
              (await call('GET', `${element(id)}/computedlabel`)) === name);
         let ids = kept?.ids;
