@@ -373,9 +373,9 @@ describe('copying, the keyboard and screen readers', () => {
         await t.test(
             'the results are one list', {
               todo: engine === 'webkit' &&
-                  'WebKit makes a list that it has seen empty a group once ' +
-                      'items come, as it looks for them among the list\'s own ' +
-                      'children, which are the blocks of role none',
+                  'WebKit exposes the list as a group once items come into ' +
+                      'it after it was seen empty (it keeps the list\'s role ' +
+                      'when first seen with its items)',
             },
             async () => {
               assert.equal(await page.getByRole('list').count(), 1);

@@ -101,7 +101,9 @@ export async function policyViolations(page) {
 // summary's last change; the task that took the input (the browser's own
 // work on the text box, with the page's handler in it); the longest task,
 // animation frame and gap between two frames that began after it.  A
-// figure that the engine does not report is null.
+// figure that the engine does not report is null, and so are the gaps
+// where no frame came after the input (WebKit's window under Xvfb draws
+// none).
 export async function measure(page) {
   return page.evaluate(() => {
     const {input, toldAt, entries, frames} = window.measured;
@@ -122,8 +124,9 @@ export async function measure(page) {
       longestFrameAfter: reported('long-animation-frame') ?
           after('long-animation-frame') :
           null,
-      longestFrameGapAfter:
-          longest(frames.filter((frame) => frame.start >= input)),
+      longestFrameGapAfter: frames.length ?
+          longest(frames.filter((frame) => frame.start >= input)) :
+          null,
     };
   });
 }
