@@ -12,8 +12,10 @@
 //
 // The executables are found where Debian puts them, or named by CHROMIUM,
 // FIREFOX, WEBKIT_WEBDRIVER and MINIBROWSER.  Every operation is the
-// driver's own input (keys, a click) or a script run in the page.  What an
-// engine's driver cannot show is in its `limits`, which the tests report.
+// driver's own input (keys, a click) or a script run in the page, and an
+// element found by its role and accessible name is found in the engine's own
+// accessibility tree, as a screen reader is given it.  What an engine's
+// driver cannot show is in its `limits`, which the tests report.
 
 import {spawn} from 'node:child_process';
 import {existsSync, readdirSync} from 'node:fs';
@@ -73,65 +75,28 @@ function keysOf(combination) {
 }
 
 // The elements that a locator's steps name, found in the page.  This
-// function is sent to the page as its source, so it must stand alone.  Roles
-// and names follow the ARIA rules as far as this page's markup needs:
-// explicit roles, the implicit ones of its elements, and names from
-// aria-labelledby, aria-label, a <label for> or the element's own text.
+// function is sent to the page as its source, so it must stand alone.  The
+// elements of each step by role are those that the engine's accessibility
+// tree gave for it, put in `window.locatedByRole` at the step's index
+// before this runs; the other steps are the page's own selectors and text.
 function findElements(steps) {
-  const implicitRoles = {
-    TEXTAREA: 'textbox',
-    BUTTON: 'button',
-    LI: 'listitem',
-    OL: 'list',
-    UL: 'list',
-    H1: 'heading',
-    H2: 'heading',
-    H3: 'heading',
-    H4: 'heading',
-    H5: 'heading',
-    H6: 'heading',
-    OUTPUT: 'status',
-    MAIN: 'main',
-    PROGRESS: 'progressbar',
-    A: 'link',
-  };
-  const nameFromContent =
-      new Set(['button', 'heading', 'link', 'listitem', 'status', 'alert']);
   const squeeze = (text) => (text ?? '').replace(/\s+/g, ' ').trim();
-  const roleOf = (element) =>
-      element.getAttribute('role') ?? implicitRoles[element.tagName] ?? null;
   const hidden = (element) =>
       element.closest('[hidden], [aria-hidden="true"]') !== null ||
       element.getClientRects().length === 0 ||
       getComputedStyle(element).visibility === 'hidden';
-  const nameOf = (element) => {
-    const labelledBy = element.getAttribute('aria-labelledby');
-    if (labelledBy) {
-      return squeeze(labelledBy.split(/\s+/)
-                         .map((id) => document.getElementById(id)?.textContent)
-                         .join(' '));
-    }
-    const label = element.getAttribute('aria-label');
-    if (label) return squeeze(label);
-    if (element.labels?.length) {
-      return squeeze([...element.labels].map((l) => l.textContent).join(' '));
-    }
-    return nameFromContent.has(roleOf(element)) ? squeeze(element.textContent) :
-                                                  '';
-  };
   const matches = (text, wanted, exact) => exact ?
       squeeze(text) === wanted :
       squeeze(text).toLowerCase().includes(wanted.toLowerCase());
   let found = [document.documentElement];
-  for (const step of steps) {
+  for (const [index, step] of steps.entries()) {
     const below = (root) => [...root.querySelectorAll('*')];
     if (step.css) {
       found = found.flatMap((root) => [...root.querySelectorAll(step.css)]);
     } else if (step.role) {
-      found = found.flatMap(below).filter(
-          (element) => roleOf(element) === step.role && !hidden(element) &&
-              (step.name === undefined ||
-               matches(nameOf(element), step.name, step.exact)));
+      found = window.locatedByRole[index].filter(
+          (element) =>
+              found.some((root) => root !== element && root.contains(element)));
     } else if (step.text) {
       found = found.flatMap(below).filter(
           (element) => !hidden(element) &&
@@ -150,8 +115,14 @@ function findElements(steps) {
 
 // The elements of a page that a chain of steps names, as playwright's
 // locators do: nothing is looked up until an operation runs, and an
-// operation on one element fails unless exactly one matches.
+// operation on one element fails unless exactly one matches.  Unlike
+// playwright's, a role's name is matched whole, as the engines' trees match
+// it.
 class Locator {
+  // What the driver kept of each step by role, for the next operation on
+  // one element.
+  #kept = new Map();
+
   constructor(page, steps) {
     this.page = page;
     this.steps = steps;
@@ -165,8 +136,20 @@ class Locator {
     return new Locator(this.page, [...this.steps, {hasText}]);
   }
 
+  // The elements of each step by role, from the engine, put in the page
+  // for findElements.
+  async #locateByRole(keep) {
+    for (const [index, step] of this.steps.entries()) {
+      if (!step.role) continue;
+      if (!this.#kept.has(index)) this.#kept.set(index, {});
+      await this.page.driver.locateByRole(
+          index, step, keep ? this.#kept.get(index) : undefined);
+    }
+  }
+
   // Runs `action`, a function of the element and `arg`, on the one element.
   async #onOne(action, arg) {
+    await this.#locateByRole(true);
     const result = await this.page.evaluateSource(`(() => {
       const found = (${findElements})(${JSON.stringify(this.steps)});
       if (found.length !== 1) return {count: found.length};
@@ -180,6 +163,7 @@ class Locator {
   }
 
   async count() {
+    await this.#locateByRole(false);
     return this.page.evaluateSource(
         `(${findElements})(${JSON.stringify(this.steps)}).length`);
   }
@@ -314,8 +298,10 @@ class Page {
     return this.driver.requests();
   }
 
-  getByRole(role, {name, exact = false} = {}) {
-    return new Locator(this, [{role, name, exact}]);
+  // The elements of the role, and of the accessible name if one is given,
+  // in the engine's own accessibility tree.
+  getByRole(role, {name} = {}) {
+    return new Locator(this, [{role, name}]);
   }
 
   getByText(text, {exact = false} = {}) {
@@ -384,6 +370,24 @@ async function launchPuppeteer(engine, executable) {
         for (const key of modifiers.reverse()) await page.keyboard.up(key);
       },
       type: (text) => page.keyboard.type(text),
+      // The engine's own accessibility tree, through puppeteer's ARIA
+      // query: the DevTools protocol's Accessibility.queryAXTree in
+      // Chromium, WebDriver BiDi's browsingContext.locateNodes with an
+      // accessibility locator in Firefox.
+      locateByRole: async (index, {role, name}) => {
+        const wanted = Object.entries({name, role})
+                           .filter(([, value]) => value !== undefined);
+        if (wanted.some(([, value]) => value.includes('"'))) {
+          throw new Error(`puppeteer's ARIA query takes no '"' in ${
+              JSON.stringify(Object.fromEntries(wanted))}`);
+        }
+        const handles = await page.$$(`::-p-aria(${
+            wanted.map(([key, value]) => `[${key}="${value}"]`).join('')})`);
+        await page.evaluate((at, ...elements) => {
+          (window.locatedByRole ??= [])[at] = elements;
+        }, index, ...handles);
+        await Promise.all(handles.map((found) => found.dispose()));
+      },
       click: (x, y) => page.mouse.click(x, y),
       setFiles: async (element, paths) => {
         const handle = await page.evaluateHandle(element);
@@ -397,6 +401,9 @@ async function launchPuppeteer(engine, executable) {
   return {
     limits: engine === 'chromium' ? {} : {
       longTasks: 'Firefox has no longtask performance entries',
+      accessibilitySnapshot: 'puppeteer\'s snapshot of the accessibility ' +
+          'tree needs the DevTools protocol: elements are found by role ' +
+          'and name through WebDriver BiDi\'s locateNodes alone',
     },
     newContext: async (options) => new Context({newDriver}, options),
     close: () => browser.close(),
@@ -416,6 +423,9 @@ const webdriverKeys = {
   Backspace: '\uE003',
   '\n': '\uE007',
 };
+
+// The key of an element's reference in WebDriver's JSON.
+const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 
 async function freePort() {
   return new Promise((resolve, reject) => {
@@ -447,8 +457,10 @@ async function launchWebKit(
     });
     const answer = await response.json();
     if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${path}: ${answer.value?.error}: ${
-          answer.value?.message}`);
+      throw Object.assign(
+          new Error(`WebDriver ${method} ${path}: ${answer.value?.error}: ${
+              answer.value?.message}`),
+          {webdriverError: answer.value?.error});
     }
     return answer.value;
   };
@@ -503,7 +515,7 @@ async function launchWebKit(
         script: `return ${element};`,
         args: [],
       });
-      return Object.values(found)[0];
+      return found[elementKey];
     };
     const driver = {
       // Classic WebDriver has no script that runs before the page's own:
@@ -538,6 +550,59 @@ async function launchWebKit(
           const value = keyValue(key);
           return [{type: 'keyDown', value}, {type: 'keyUp', value}];
         }));
+      },
+      // Classic WebDriver finds no element by role: each element's computed
+      // role is asked for, and the computed label of those of the role.  A
+      // page of 10,000 results has some 60,000 elements, which take minutes
+      // to ask one by one, so what was found for an operation on one
+      // element is kept in `kept` for the next while each element found
+      // still has the role and the name; what else came to have them since
+      // goes unseen until then.
+      locateByRole: async (index, {role, name}, kept) => {
+        await use(handle);
+        const element = (id) => `${session}/element/${id}`;
+        // WebKitWebDriver answers an unknown error for an element that has
+        // no place in the accessibility tree: the head, a script, what is
+        // hidden.
+        const roleOf = async (id) => {
+          try {
+            return await call('GET', `${element(id)}/computedrole`);
+          } catch (error) {
+            if (error.webdriverError === 'unknown error') return null;
+            throw error;
+          }
+        };
+        const matches = async (id) => (await roleOf(id)) === role &&
+            (name === undefined ||
+             (await call('GET', `${element(id)}/computedlabel`)) === name);
+        let ids = kept?.ids;
+        if (ids?.length) {
+          try {
+            for (const id of ids) {
+              if (!(await matches(id))) {
+                ids = undefined;
+                break;
+              }
+            }
+          } catch {
+            ids = undefined;  // an element that the page took away
+          }
+        }
+        if (!ids?.length) {
+          ids = [];
+          const all = await call(
+              'POST', `${session}/elements`,
+              {using: 'css selector', value: '*'});
+          for (const id of all.map((found) => found[elementKey])) {
+            if (await matches(id)) ids.push(id);
+          }
+          if (kept) kept.ids = ids;
+        }
+        await call('POST', `${session}/execute/sync`, {
+          script: '(window.locatedByRole ??= [])[arguments[0]] = ' +
+              '[...arguments].slice(1);',
+          args: [index, ...ids.map((id) => ({[elementKey]: id}))],
+        });
       },
       // WebDriver's own click on the element, which WebKitWebDriver makes
       // with the mouse as a user would; its pointer actions at a point of
@@ -575,6 +640,9 @@ async function launchWebKit(
           'the tests watch is set up once the page has loaded',
       requests: 'classic WebDriver reports no network traffic: the page\'s ' +
           'resource timing entries stand for its requests',
+      roles: 'classic WebDriver finds no element by role: every element\'s ' +
+          'computed role is asked for, and a locator that found its element ' +
+          'keeps it while it keeps its role and name',
     },
     newContext: async (options) => new Context({newDriver}, options),
     close: async () => {

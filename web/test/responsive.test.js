@@ -14,7 +14,8 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
 import {launch} from './browsers.js';
-import {engine, escapedBytes, nativeRun, pageUrl} from './native.js';
+import {engine, escapedBytes, nativeRun} from './native.js';
+import {linesBox, measure, openPage, paste, resetMeasures, summariesTold, waitForSummary} from './page_driver.js';
 
 // What the page shows of a decoded line's output, and its line in the copy,
 // from the native program's bytes.
@@ -27,83 +28,6 @@ function nativeDecoded(line) {
     shown: output.split('\r\n').map(escapedBytes).join('\n'),
     copied: escapedBytes(output.replace(/\r\n$/, '')),
   };
-}
-
-// A page of its own, with every long task and long animation frame on its
-// main thread, every text of the summary, and the time of its first input
-// after a reset recorded.
-async function openPage(browser) {
-  const context = await browser.newContext(
-      {permissions: ['clipboard-read', 'clipboard-write']});
-  await context.addInitScript(() => {
-    window.measured = {input: null, entries: [], told: []};
-    const types = ['longtask', 'long-animation-frame'];
-    for (const type of types) {
-      if (!PerformanceObserver.supportedEntryTypes.includes(type)) continue;
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) {
-          window.measured.entries.push(
-              {type, start: entry.startTime, duration: entry.duration});
-        }
-      }).observe({type, buffered: true});
-    }
-    document.addEventListener('input', (event) => {
-      window.measured.input ??= event.timeStamp;
-    }, true);
-    const watchSummary = () => {
-      const summary = document.getElementById('summary');
-      new MutationObserver(() => {
-        window.measured.told.push(summary.textContent);
-      })
-          .observe(
-              summary, {childList: true, characterData: true, subtree: true});
-    };
-    if (document.readyState === 'loading') {
-      document.addEventListener('DOMContentLoaded', watchSummary);
-    } else {
-      watchSummary();
-    }
-  });
-  const page = await context.newPage();
-  await page.goto(pageUrl);
-  return {context, page};
-}
-
-async function resetMeasures(page) {
-  await page.evaluate(() => {
-    window.measured.input = null;
-    window.measured.entries.length = 0;
-    window.measured.told.length = 0;
-  });
-}
-
-// The longest task and the longest animation frame that began after the
-// input, in milliseconds; null for what the engine does not report.
-async function longestAfterInput(page) {
-  return page.evaluate(() => {
-    const {input, entries} = window.measured;
-    const longest = (type) =>
-        !PerformanceObserver.supportedEntryTypes.includes(type) ?
-        null :
-        Math.round(Math.max(
-            0,
-            ...entries
-                .filter((entry) => entry.type === type && entry.start > input)
-                .map((entry) => entry.duration)));
-    return {task: longest('longtask'), frame: longest('long-animation-frame')};
-  });
-}
-
-async function paste(page, text) {
-  await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
-  await page.getByRole('textbox', {name: 'Lines to decode'}).focus();
-  await page.keyboard.press('ControlOrMeta+V');
-}
-
-async function waitForSummary(page, text) {
-  await page.waitForFunction(
-      (expected) => document.getElementById('summary').textContent === expected,
-      text, {timeout: 300000, polling: 50});
 }
 
 let browser;
@@ -136,7 +60,7 @@ describe('results too long to lay out at once', () => {
       await paste(page, line);
       await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
       t.diagnostic(`${name}: longest after the paste ${
-          JSON.stringify(await longestAfterInput(page))} ms`);
+          JSON.stringify(await measure(page))} ms`);
       const shown = await page.evaluate(
           () => document.querySelector('#results .output').textContent);
       assert.ok(shown === expected.shown, 'the page shows other bytes');
@@ -157,7 +81,7 @@ describe('while lines run', () => {
       'the summary tells the run, not the text before; keystrokes after',
       async (t) => {
         const {context, page} = await openPage(browser);
-        const box = page.getByRole('textbox', {name: 'Lines to decode'});
+        const box = linesBox(page);
         await box.pressSequentially('gur png');
         await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
         const lines =
@@ -167,12 +91,12 @@ describe('while lines run', () => {
         await paste(page, '\n' + lines.join('\n'));
         const final = '10,001 lines: 10,001 decoded, 0 without answer';
         await waitForSummary(page, final);
-        const told = await page.evaluate(() => window.measured.told);
+        const told = await summariesTold(page);
         assert.deepEqual(
             [...new Set(told)], ['Decoding 10,001 lines…', final],
             'the summary said something else while the lines ran');
         t.diagnostic(`10,001 lines: longest after the input ${
-            JSON.stringify(await longestAfterInput(page))} ms`);
+            JSON.stringify(await measure(page))} ms`);
         // Each keystroke's handler, from the browser's own event timing.
         await page.evaluate(() => {
           const times = [];
@@ -202,7 +126,7 @@ describe('the lines\' headings', () => {
   test('keep every space, as the line has them', async () => {
     const {context, page} = await openPage(browser);
     const lines = ['foe.  uif dbu', '  uif   dbu  '];
-    const box = page.getByRole('textbox', {name: 'Lines to decode'});
+    const box = linesBox(page);
     await box.pressSequentially(lines.join('\n'));
     await waitForSummary(page, '2 lines: 2 decoded, 0 without answer');
     // Each heading's text, if its style keeps every space; a result out of

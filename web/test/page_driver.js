@@ -1,0 +1,168 @@
+// What a user does with the page, and what the tests watch it do, the same
+// in every test and every engine: open it, paste lines, open a file, wait
+// for the summary, and measure what came between an input and its outcome.
+
+import {readFileSync} from 'node:fs';
+import path from 'node:path';
+
+import {pageUrl} from './native.js';
+
+// A page of its own in a context of its own that may use the clipboard.
+// What the tests measure is recorded from before the page's own script
+// where the engine's driver can, else from once it has loaded (the
+// engine's `limits` say which): every breach of the page's policy; every
+// long task and long animation frame, where the engine reports them; the
+// gaps between animation frames, which every engine has; the time of the
+// first input after a reset; and each text of the summary, with the time
+// of its last change.
+export async function openPage(browser) {
+  const context = await browser.newContext(
+      {permissions: ['clipboard-read', 'clipboard-write']});
+  await context.addInitScript(() => {
+    const measured = {
+      violations: [],
+      entries: [],
+      frames: [],
+      input: null,
+      told: [],
+      toldAt: null,
+    };
+    window.measured = measured;
+    document.addEventListener('securitypolicyviolation', (event) => {
+      measured.violations.push(
+          `${event.violatedDirective} ${event.blockedURI}`);
+    });
+    for (const type of ['longtask', 'long-animation-frame']) {
+      if (!PerformanceObserver.supportedEntryTypes.includes(type)) continue;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          measured.entries.push(
+              {type, start: entry.startTime, duration: entry.duration});
+        }
+      }).observe({type, buffered: true});
+    }
+    // Only the frames after an input count, so that the list stays short
+    // while the page waits.
+    let lastFrame = null;
+    const frame = (time) => {
+      if (measured.input !== null && lastFrame !== null) {
+        measured.frames.push({start: lastFrame, duration: time - lastFrame});
+      }
+      lastFrame = time;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    document.addEventListener('input', (event) => {
+      measured.input ??= event.timeStamp;
+    }, true);
+    const watchSummary = () => {
+      const summary = document.getElementById('summary');
+      new MutationObserver(() => {
+        measured.told.push(summary.textContent);
+        measured.toldAt = performance.now();
+      })
+          .observe(
+              summary, {childList: true, characterData: true, subtree: true});
+    };
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', watchSummary);
+    } else {
+      watchSummary();
+    }
+  });
+  const page = await context.newPage();
+  await page.goto(pageUrl);
+  return {context, page, requests: () => page.requests()};
+}
+
+// What is measured from here on starts again at the next input.
+export async function resetMeasures(page) {
+  await page.evaluate(() => {
+    const {measured} = window;
+    measured.input = null;
+    measured.toldAt = null;
+    measured.entries.length = 0;
+    measured.frames.length = 0;
+    measured.told.length = 0;
+  });
+}
+
+// The texts that the summary has had since the last reset, in order.
+export async function summariesTold(page) {
+  return page.evaluate(() => window.measured.told);
+}
+
+// The breaches of the page's content security policy since it opened.
+export async function policyViolations(page) {
+  return page.evaluate(() => window.measured.violations);
+}
+
+// In milliseconds, since the input after the last reset: the time to the
+// summary's last change; the task that took the input (the browser's own
+// work on the text box, with the page's handler in it); the longest task,
+// animation frame and gap between two frames that began after it.  A
+// figure that the engine does not report is null, and so are the gaps
+// where no frame came after the input (WebKit's window under Xvfb draws
+// none).
+export async function measure(page) {
+  return page.evaluate(() => {
+    const {input, toldAt, entries, frames} = window.measured;
+    const reported = (type) =>
+        PerformanceObserver.supportedEntryTypes.includes(type);
+    const longest = (list) =>
+        Math.round(Math.max(0, ...list.map((entry) => entry.duration)));
+    const after = (type) => longest(
+        entries.filter((entry) => entry.type === type && entry.start > input));
+    return {
+      toAllShown: toldAt === null ? null : Math.round(toldAt - input),
+      pasteTask: reported('longtask') ?
+          longest(entries.filter(
+              (entry) => entry.type === 'longtask' && entry.start <= input &&
+                  entry.start + entry.duration >= input)) :
+          null,
+      longestTaskAfter: reported('longtask') ? after('longtask') : null,
+      longestFrameAfter: reported('long-animation-frame') ?
+          after('long-animation-frame') :
+          null,
+      longestFrameGapAfter: frames.length ?
+          longest(frames.filter((frame) => frame.start >= input)) :
+          null,
+    };
+  });
+}
+
+// The box of lines, found as a screen reader finds it.
+export function linesBox(page) {
+  return page.getByRole(
+      'textbox', {name: 'Lines to decode, one a line', exact: true});
+}
+
+// A paste as a user makes it, through the clipboard: one input event for
+// the whole text, as a browser gives.
+export async function paste(page, text) {
+  await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
+  await linesBox(page).focus();
+  await page.keyboard.press('ControlOrMeta+V');
+}
+
+// The file at `file` opened as a user opens it: chosen with the file
+// chooser, or dropped on the results.
+export async function openFile(page, way, file) {
+  if (way === 'chosen') {
+    await page.locator('#file').setInputFiles([file]);
+  } else if (way === 'dropped') {
+    await page.dropFile('#results', path.basename(file), readFileSync(file));
+  } else {
+    throw new Error(`no way ${way} to open a file: chosen or dropped`);
+  }
+}
+
+// The summary keeps its last text while lines run, so the text alone may be
+// an earlier edit's: no line may be running either.
+export async function waitForSummary(page, text, timeout = 300000) {
+  await page.waitForFunction(
+      (expected) =>
+          document.getElementById('summary').textContent === expected &&
+          !document.querySelector('#results li[data-status="running"]'),
+      text, {timeout, polling: 50});
+}
