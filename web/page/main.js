@@ -155,6 +155,9 @@ function start() {
     cannotRun(`The program could not start: ${event.message}`);
   };
   worker.postMessage(moduleMessage(bytes), [bytes.buffer]);
+  // The worker stays a global, `worker`, as it was when the page's script
+  // was one classic script: the page's tests and a console listen to it.
+  Object.assign(window, {worker});
   run(worker);
 }
 
