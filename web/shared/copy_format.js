@@ -106,6 +106,9 @@ export function shownPiece(piece) {
       /\\\\|\\x0d\\x0a/g, (found) => found === '\\\\' ? found : '\n');
 }
 
+/** @typedef {import('./messages.js').Decoded} Decoded */
+/** @typedef {import('./messages.js').Unanswered} Unanswered */
+
 // What a line without an answer starts with in the copy: never the start of
 // a decoded result there, where a backslash is doubled or begins \x.
 export const noAnswerMark = '\\?';
@@ -137,9 +140,10 @@ export function statusText(result) {
  */
 export function addCopiedLine(parts, result) {
   if (result.status !== 0) {
+    const {message} = /** @type {Unanswered} */ (result);
     parts.push(`${noAnswerMark} ${outcomeName(result)} (${
-        statusText(result)}): ${result.message}\n`);
+        statusText(result)}): ${message}\n`);
   } else {
-    parts.push(...result.pieces, '\n');
+    parts.push(.../** @type {Decoded} */ (result).pieces, '\n');
   }
 }

@@ -30,7 +30,7 @@
  * From the page: the module, the lines to run in place of any that wait,
  * or a file to run instead, with how many escaped characters of each line's
  * head to give back.
- * @typedef {{moduleBytes: Uint8Array}} ModuleMessage
+ * @typedef {{moduleBytes: Uint8Array<ArrayBuffer>}} ModuleMessage
  * @typedef {{lines: string[]}} LinesMessage
  * @typedef {{file: Uint8Array, id: number, headLength: number}} FileMessage
  * @typedef {ModuleMessage | LinesMessage | FileMessage} ToWorker
@@ -48,7 +48,7 @@
  * @typedef {ResultsMessage | RunsMessage | PiecesMessage} FromWorker
  */
 
-/** @param {Uint8Array} moduleBytes @returns {ModuleMessage} */
+/** @param {Uint8Array<ArrayBuffer>} moduleBytes @returns {ModuleMessage} */
 export const moduleMessage = (moduleBytes) => ({moduleBytes});
 /** @param {string[]} lines @returns {LinesMessage} */
 export const linesMessage = (lines) => ({lines});
@@ -140,7 +140,8 @@ export function messagesOf(list, resultOf, withResult, message) {
       part.push(entry);
       continue;
     }
-    const parts = partsOf(/** @type {Decoded} */ (result).pieces);
+    const decoded = /** @type {Decoded} */ (result);
+    const parts = partsOf(decoded.pieces);
     const size = parts[0].reduce((sum, piece) => sum + piece.length, 0);
     if (characters + size > messageCharacters && part.length > 0) {
       close(false);
@@ -150,7 +151,7 @@ export function messagesOf(list, resultOf, withResult, message) {
       part.push(entry);
       continue;
     }
-    part.push(withResult(entry, {...result, pieces: parts[0], rest: true}));
+    part.push(withResult(entry, {...decoded, pieces: parts[0], rest: true}));
     close(false);
     parts.slice(1).forEach((pieces, index) => {
       messages.push({pieces, last: index === parts.length - 2});

@@ -70,7 +70,7 @@ function joined(chunks) {
  * The limits of a memory, in pages of 64 KiB, as WebAssembly.Memory takes
  * them.
  * @typedef {{initial: number, maximum: number | undefined}} Limits
- * @typedef {{bytes: Uint8Array, limits: Limits}} Imported
+ * @typedef {{bytes: Uint8Array<ArrayBuffer>, limits: Limits}} Imported
  * @typedef {{refused: string}} Refused
  */
 

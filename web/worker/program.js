@@ -11,7 +11,7 @@ export class Program {
    * The module of those bytes, with its memory imported where it can be;
    * where it cannot, each instance makes its own memory, and why is told
    * through refused.
-   * @param {Uint8Array} moduleBytes
+   * @param {Uint8Array<ArrayBuffer>} moduleBytes
    * @param {Record<string, import('./wasi.js').Call>} calls
    * @param {(why: string) => void} refused
    */

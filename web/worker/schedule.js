@@ -78,7 +78,8 @@ export class Schedule {
         results.push([line, runs.line(line)]);
       }
       this.send(messagesOf(
-          results, ([, result]) => result, ([line], result) => [line, result],
+          results, ([, result]) => result,
+          ([line], result) => /** @type {LineResult} */ ([line, result]),
           (part) => part.length > 0 ? {results: part} : null));
       if (job.next < job.lines.length) this.scheduleSlice();
       return;
