@@ -148,7 +148,8 @@ export class Work {
       const {file} = this;
       if (!file || message.file !== file.id) return null;
       file.runs.push(...message.runs);
-      file.at = message.at;
+      const {runs} = message;
+      if (runs.length > 0) file.at = runs[runs.length - 1].at;
       file.done = message.done;
       return null;
     }

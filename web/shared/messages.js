@@ -20,10 +20,10 @@
 /**
  * A run over a file: the head of the line it began at (as many of its bytes
  * as fit in the head's length escaped, and how many), the line's size
- * without its line end, the result, and where the next run starts if this
- * one gave back none of the file, else null.
+ * without its line end, the result, where the next run starts, and the
+ * same again if this one gave back none of the file, else null.
  * @typedef {{head: string, headBytes: number, size: number, result: Result,
- *     skippedTo: number | null}} FileRun
+ *     at: number, skippedTo: number | null}} FileRun
  */
 
 /**
@@ -38,12 +38,11 @@
 
 /**
  * From the worker: results of lines, with their lines; runs over the file
- * of that id, where the slice left the file and whether it is used up; or
- * the next pieces of the last result marked `rest`.
+ * of that id, and whether it is used up after them; or the next pieces of
+ * the last result marked `rest`.
  * @typedef {[string, Result]} LineResult
  * @typedef {{results: LineResult[]}} ResultsMessage
- * @typedef {{file: number, runs: FileRun[], at: number, done: boolean}}
- *     RunsMessage
+ * @typedef {{file: number, runs: FileRun[], done: boolean}} RunsMessage
  * @typedef {{pieces: string[], last: boolean}} PiecesMessage
  * @typedef {ResultsMessage | RunsMessage | PiecesMessage} FromWorker
  */

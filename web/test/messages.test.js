@@ -82,12 +82,12 @@ describe('a slice of lines in messages', () => {
 
 describe('a file\'s runs in messages', () => {
   test('late runs are let go; the last message says the file is done', () => {
-    const run = (result) =>
-        ({head: 'x', headBytes: 1, size: 1, result, skippedTo: null});
-    const runs = [run(decoded(2 * messageCharacters)), run(unanswered)];
+    const run = (result, at) =>
+        ({head: 'x', headBytes: 1, size: 1, result, at, skippedTo: null});
+    const runs = [run(decoded(2 * messageCharacters), 2), run(unanswered, 4)];
     const messages = (id, done) => messagesOf(
         runs, (entry) => entry.result, (entry, result) => ({...entry, result}),
-        (part, last) => ({file: id, runs: part, at: 4, done: done && last}));
+        (part, last) => ({file: id, runs: part, done: done && last}));
     const sent = messages(2, true);
     assert.deepEqual(
         sent.map((message) => message.done ?? 'pieces'),

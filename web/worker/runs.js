@@ -141,6 +141,7 @@ export class Runs {
       ...escapedHead(bytes, from, lineEnd, job.headLength),
       size: lineEnd - from,
       result,
+      at: from,
       skippedTo: null,
     };
     // A run that exits with 0 or 1 leaves the file just past its line,
@@ -153,6 +154,7 @@ export class Runs {
       job.at = Math.min(end + 1, bytes.length);
       run.skippedTo = job.at;
     }
+    run.at = job.at;
     job.done = job.at >= bytes.length;
     // The file is let go once it is used up.
     if (job.done) this.wasi.release();

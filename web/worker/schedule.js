@@ -89,10 +89,10 @@ export class Schedule {
     while (!job.done && (fileRuns.length === 0 || more())) {
       fileRuns.push(runs.nextFileRun(job));
     }
-    const {id, at, done} = job;
+    const {id, done} = job;
     this.send(messagesOf(
         fileRuns, (run) => run.result, (run, result) => ({...run, result}),
-        (part, last) => ({file: id, runs: part, at, done: done && last})));
+        (part, last) => ({file: id, runs: part, done: done && last})));
     if (job.done) {
       this.job = null;
     } else {
