@@ -46,6 +46,12 @@ gzip gzip
 groff groff-base
 sha256sum coreutils
 TOOLS
+# The web page's scripts are bundled by esbuild, from the npm registry at the
+# version that web/package-lock.json pins.  npm comes with Node.js, which is
+# not among the packages checked here: Debian's npm would replace a Node.js
+# from elsewhere.
+command -v npm >/dev/null ||
+  fail "npm is missing: install Node.js and its npm (Debian: nodejs and npm); the web page's scripts are bundled by esbuild from the npm registry"
 # file Debian-package: the libraries for WebAssembly.
 while read -r file package; do
   [[ -e $file ]] || fail "$file is missing: install Debian's $package"
@@ -82,6 +88,8 @@ umask 022
 source=$scratch/source
 mkdir "$source"
 step "exporting the commit" sh -c 'git archive HEAD | tar -x -C "$1"' sh "$source"
+step "installing the web page's bundler" sh -c 'cd "$1/web" && npm ci --no-audit --no-fund' \
+  sh "$source"
 
 # build NAME [CMAKE OPTION...]: a release build of the program and its
 # documents in $scratch/NAME, with no path of the build's in what it makes.

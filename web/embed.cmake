@@ -1,15 +1,16 @@
-# cmake -DMODULE=unshift.wasm -DSOURCES=web -DLICENSE=LICENSE -DVERSION=1.0.0
-#       -DOUTPUT=unshift-1.0.0.html -P embed.cmake
+# cmake -DMODULE=unshift.wasm -DSOURCES=web -DSCRIPTS=build/web
+#       -DLICENSE=LICENSE -DVERSION=1.0.0 -DOUTPUT=unshift-1.0.0.html
+#       -P embed.cmake
 #
 # Fills the placeholders of page.html.in: the module in base64, the worker's
-# script, the page's script and style, the licence and the version.  The
+# script and the page's, as bundled in SCRIPTS, the page's style, the licence and the version.  The
 # policy lets in the script and the style by their SHA-256 hashes, worked out
 # here, and nothing else inline.  The same inputs give the same bytes: no
 # time, path or other trace of the build goes in.
 
 cmake_policy(VERSION 3.20)
 
-foreach(input MODULE SOURCES LICENSE VERSION OUTPUT)
+foreach(input MODULE SOURCES SCRIPTS LICENSE VERSION OUTPUT)
   if(NOT DEFINED ${input})
     message(FATAL_ERROR "embed.cmake needs -D${input}=...")
   endif()
@@ -80,8 +81,8 @@ endfunction()
 
 read_source(${SOURCES}/page.html.in page)
 read_source(${SOURCES}/page.css style)
-read_source(${SOURCES}/page.js script)
-read_source(${SOURCES}/worker.js worker)
+read_source(${SCRIPTS}/page.js script)
+read_source(${SCRIPTS}/worker.js worker)
 read_source(${LICENSE} licence)
 
 # What goes inside a script element must not end it early.

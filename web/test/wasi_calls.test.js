@@ -13,7 +13,7 @@ import path from 'node:path';
 import {after, describe, test} from 'node:test';
 import {WASI as NodeWASI} from 'node:wasi';
 
-import {workerContext} from './worker_context.js';
+import {WasiRun} from '../worker/wasi.js';
 
 const scratch = mkdtempSync(path.join(tmpdir(), 'wasi-calls-'));
 after(() => rmSync(scratch, {recursive: true, force: true}));
@@ -44,15 +44,14 @@ let made = 0;
 // memory, what it holds of standard output, and an end.
 const hosts = {
   page(kind) {
-    const worker = workerContext('calls, startRun, current');
-    worker.startRun(
-        new TextEncoder().encode(input), {seekable: kind === 'file'});
+    const run = new WasiRun();
+    run.begin(new TextEncoder().encode(input), {seekable: kind === 'file'});
     const {memory} = new WebAssembly.Instance(withMemory).exports;
-    worker.current.memory = memory;
+    run.memory = memory;
     return {
-      calls: worker.calls,
+      calls: run.calls,
       memory,
-      output: () => new TextDecoder().decode(worker.current.output.bytes()),
+      output: () => new TextDecoder().decode(run.output.bytes()),
       end() {},
     };
   },

@@ -1,4 +1,4 @@
-// The page's worker under Node.js, on the module that the page holds: the
+// The worker's runs under Node.js, on the module that the page holds: the
 // module made to import its memory must start each run in exactly the state
 // that the released module starts in with a memory of its own, data
 // segments included, and give the same results, even after runs that left
@@ -10,7 +10,9 @@ import assert from 'node:assert/strict';
 import {existsSync, readFileSync} from 'node:fs';
 import {describe, test} from 'node:test';
 
-import {workerContext} from './worker_context.js';
+import {Program} from '../worker/program.js';
+import {Runs} from '../worker/runs.js';
+import {WasiRun} from '../worker/wasi.js';
 
 const pagePath = process.env.UNSHIFT_PAGE;
 if (!pagePath || !existsSync(pagePath)) {
@@ -22,37 +24,46 @@ const moduleBytes = new Uint8Array(Buffer.from(
     page.match(/<script type="text\/plain" id="module">([^<]*)</)[1].trim(),
     'base64'));
 
-// The worker's functions that these tests use, and a way to give it a
-// module of their choosing.
-const loadWorker = () => workerContext(`
-    run, withImportedMemory, freshMemory,
-    use(module, limits) { programModule = module; memoryLimits = limits; },`);
+const noWasi = {
+  wasi_snapshot_preview1: new Proxy({}, {get: () => () => 0})
+};
+
+// The module as the page compiles it, its memory imported; a refusal fails
+// the test.
+function pageProgram(calls = new WasiRun().calls) {
+  return Program.compile(moduleBytes, calls, (why) => assert.fail(why));
+}
+
+// Runs as the page makes them, or with a memory of each run's own.
+function pageRuns() {
+  const wasi = new WasiRun();
+  return new Runs(pageProgram(wasi.calls), wasi);
+}
+function ownMemoryRuns() {
+  const wasi = new WasiRun();
+  return new Runs(
+      new Program(new WebAssembly.Module(moduleBytes), null, wasi.calls), wasi);
+}
 
 // The memory of a new instance, before it runs: with its own memory, or over
-// the worker's kept one after it was dirtied.
-function startingMemory(worker, imported) {
+// the program's kept one after it was dirtied.
+function startingMemory(imported) {
   if (!imported) {
-    const instance = new WebAssembly.Instance(
-        new WebAssembly.Module(moduleBytes),
-        {wasi_snapshot_preview1: new Proxy({}, {get: () => () => 0})});
+    const instance =
+        new WebAssembly.Instance(new WebAssembly.Module(moduleBytes), noWasi);
     return new Uint8Array(instance.exports.memory.buffer).slice();
   }
-  const {bytes, limits} = worker.withImportedMemory(moduleBytes);
-  worker.use(new WebAssembly.Module(bytes), limits);
-  new Uint8Array(worker.freshMemory().buffer).fill(0xa5);
-  const memory = worker.freshMemory();
-  new WebAssembly.Instance(new WebAssembly.Module(bytes), {
-    wasi_snapshot_preview1: new Proxy({}, {get: () => () => 0}),
-    env: {memory},
-  });
+  const program = pageProgram();
+  new Uint8Array(program.freshMemory(program.limits).buffer).fill(0xa5);
+  const memory = program.freshMemory(program.limits);
+  new WebAssembly.Instance(program.module, {...noWasi, env: {memory}});
   return new Uint8Array(memory.buffer).slice();
 }
 
 describe('the worker\'s kept memory', () => {
   test('starts each instance as a memory of its own would', () => {
-    const worker = loadWorker();
-    const own = startingMemory(worker, false);
-    const kept = startingMemory(worker, true);
+    const own = startingMemory(false);
+    const kept = startingMemory(true);
     assert.equal(kept.length, own.length, 'the memories differ in size');
     assert.ok(
         own.some((byte) => byte !== 0), 'the module has no data to compare');
@@ -69,26 +80,15 @@ describe('the worker\'s kept memory', () => {
           'b'.repeat((1 << 20) - 3),
       'gur png', 'hvs \u{100000}x'
     ];
-    const kept = loadWorker();
-    const {bytes, limits} = kept.withImportedMemory(moduleBytes);
-    kept.use(new WebAssembly.Module(bytes), limits);
-    const own = loadWorker();
-    own.use(new WebAssembly.Module(moduleBytes), null);
+    const kept = pageRuns();
+    const own = ownMemoryRuns();
     for (const line of lines) {
       assert.deepEqual(
-          JSON.stringify(kept.run(line)), JSON.stringify(own.run(line)),
+          JSON.stringify(kept.line(line)), JSON.stringify(own.line(line)),
           `the results for ${line.slice(0, 20)} differ`);
     }
   });
 });
-
-// A worker that runs the page's module, as the page loads it.
-function pageWorker() {
-  const worker = loadWorker();
-  const {bytes, limits} = worker.withImportedMemory(moduleBytes);
-  worker.use(new WebAssembly.Module(bytes), limits);
-  return worker;
-}
 
 describe('a run after others', () => {
   // What a run leaves behind (its output, how far it read, the streams it
@@ -116,11 +116,11 @@ describe('a run after others', () => {
   ];
   for (const [name, lines] of cases) {
     test(name, () => {
-      const worker = pageWorker();
+      const runs = pageRuns();
       for (const line of lines) {
         assert.equal(
-            JSON.stringify(worker.run(line)),
-            JSON.stringify(pageWorker().run(line)),
+            JSON.stringify(runs.line(line)),
+            JSON.stringify(pageRuns().line(line)),
             `the result for ${line.slice(0, 20)} differs from a new worker's`);
       }
     });

@@ -1,0 +1,164 @@
+// The page's side: hands the lines, or a file opened, to the worker that
+// runs the program, and shows each line's result under it as the results
+// come in.  Start-up: the parts made and every listener bound, here alone.
+
+import {fileMessage, linesMessage, moduleMessage} from '../shared/messages.js';
+
+import {CopySave} from './copy_save.js';
+import {Progress} from './progress.js';
+import {lineHeadLength, ResultList} from './result_list.js';
+import {counted} from './words.js';
+import {Work} from './work.js';
+
+/**
+ * @template {HTMLElement} T
+ * @param {string} id
+ */
+const byId = (id) => /** @type {T} */ (document.getElementById(id));
+
+const textarea = /** @type {HTMLTextAreaElement} */ (byId('lines'));
+const trouble = byId('trouble');
+const copyButton = /** @type {HTMLButtonElement} */ (byId('copy'));
+const saveButton = /** @type {HTMLButtonElement} */ (byId('save'));
+const fileInput = /** @type {HTMLInputElement} */ (byId('file'));
+const fileStatus = byId('file-status');
+
+/** @param {string} why */
+function cannotRun(why) {
+  trouble.textContent = why;
+  trouble.hidden = false;
+  textarea.disabled = true;
+  fileInput.disabled = true;
+}
+
+function moduleBytes() {
+  const text = atob(byId('module').textContent.trim());
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+/**
+ * The page at work, over a worker made from the source the page holds.
+ * @param {Worker} worker
+ */
+function run(worker) {
+  const work = new Work();
+  // The list tells the progress after each slice that it shows.
+  const list = new ResultList(byId('results'), work, () => progress.tell());
+  const progress = new Progress(
+      {
+        summary: byId('summary'),
+        box: byId('progress-box'),
+        bar: /** @type {HTMLProgressElement} */ (byId('progress')),
+        count: byId('progress-count'),
+        buttons: [copyButton, saveButton],
+      },
+      work, list);
+  const copySave = new CopySave(work, copyButton, byId('copy-status'));
+
+  worker.onmessage = (event) => {
+    const from = work.received(event.data);
+    if (from !== null) list.changedFrom(from);
+    list.scheduleShow();
+  };
+
+  function edited() {
+    if (work.file) fileStatus.textContent = '';
+    const {waiting, same} = work.edit(textarea.value);
+    // The worker takes this list in place of the one before.
+    worker.postMessage(linesMessage(waiting));
+    list.changedFrom(same);
+    list.show();
+  }
+
+  // Runs the program over the file's bytes, as the console does over a
+  // file given as standard input, one run after another until it is used
+  // up; the results show in place of the lines'.
+  /** @param {File} chosen @param {number} [others] */
+  async function openFile(chosen, others = 0) {
+    const request = work.request();
+    let bytes;
+    try {
+      bytes = new Uint8Array(await chosen.arrayBuffer());
+    } catch (error) {
+      if (work.isLatest(request)) {
+        fileStatus.textContent = `Could not read ${chosen.name}: ${
+            /** @type {Error} */ (error).message}`;
+      }
+      return;
+    }
+    if (!work.isLatest(request)) return;
+    const file = work.openFile(chosen.name, bytes.length);
+    fileStatus.textContent = `Showing the results of ${chosen.name}; ` +
+        'an edit of the lines above shows theirs again.' +
+        (others > 0 ? ` One file at a time: ${counted(others, 'other')} ` +
+                 'dropped with it went unread.' :
+                      '');
+    list.changedFrom(0);
+    worker.postMessage(
+        fileMessage(bytes, file.id, lineHeadLength), [bytes.buffer]);
+    list.show();
+  }
+
+  textarea.addEventListener('input', edited);
+  copyButton.addEventListener('click', () => copySave.copy());
+  saveButton.addEventListener('click', () => copySave.save());
+  fileInput.addEventListener('change', () => {
+    const [chosen] = fileInput.files ?? [];
+    // Cleared, so that choosing the same file again runs it again.
+    fileInput.value = '';
+    if (chosen) openFile(chosen);
+  });
+  // A file dropped anywhere on the page is opened, not shown by the
+  // browser in place of the page.
+  /**
+   * @param {DragEvent} event @returns {event is DragEvent & {dataTransfer:
+   *     DataTransfer}}
+   */
+  const carriesFiles = (event) => event.dataTransfer !== null &&
+      [...event.dataTransfer.types].includes('Files');
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const [chosen, ...others] = event.dataTransfer.files;
+    if (chosen) openFile(chosen, others.length);
+  });
+  // The browser may have kept the text from before a reload.
+  if (textarea.value !== '') edited();
+}
+
+function start() {
+  if (typeof WebAssembly !== 'object' || typeof Worker !== 'function') {
+    cannotRun(
+        'This browser has no WebAssembly or no Web Workers, which ' +
+        'the program needs to run here.');
+    return;
+  }
+  const bytes = moduleBytes();
+  if (!WebAssembly.validate(bytes)) {
+    cannotRun(
+        'This browser\'s WebAssembly lacks 128-bit SIMD, which the ' +
+        'program needs: current Chrome, Firefox and Safari have it.');
+    return;
+  }
+  const source = byId('worker-source').textContent;
+  const url =
+      URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+  const worker = new Worker(url);
+  worker.onerror = (event) => {
+    cannotRun(`The program could not start: ${event.message}`);
+  };
+  worker.postMessage(moduleMessage(bytes), [bytes.buffer]);
+  // The worker stays a global, `worker`, as it was when the page's script
+  // was one classic script: the page's tests and a console listen to it.
+  Object.assign(window, {worker});
+  run(worker);
+}
+
+start();

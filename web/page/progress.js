@@ -1,0 +1,75 @@
+// Progress while lines run, and once all have run, the summary that the
+// live region reads out: one sentence for the lot, not one per line.  While
+// lines run the summary says so, and the live region is busy at first, so
+// that a keystroke's quick run is not told, only its outcome.
+
+import {counted, formatted} from './words.js';
+
+// A run of lines shorter than this goes without a progress bar, and the
+// live region waits for its outcome instead of telling that it runs.
+const progressDelayMilliseconds = 250;
+
+/**
+ * @typedef {{summary: HTMLElement, box: HTMLElement,
+ *     bar: HTMLProgressElement, count: HTMLElement,
+ *     buttons: HTMLButtonElement[]}} ProgressElements
+ */
+
+export class Progress {
+  /**
+   * @param {ProgressElements} elements; the buttons are those that want
+   *     every result in and shown
+   * @param {import('./work.js').Work} work
+   * @param {import('./result_list.js').ResultList} list
+   */
+  constructor(elements, work, list) {
+    this.elements = elements;
+    this.work = work;
+    this.list = list;
+    this.due = false;
+    /** @type {ReturnType<typeof setTimeout> | undefined} */
+    this.timer = undefined;
+  }
+
+  tell() {
+    const {summary, box, bar, count: countText, buttons} = this.elements;
+    const {file} = this.work;
+    const {decoded, unanswered} = this.list.counts;
+    const count = this.work.count();
+    const running = file ? !file.done : count > decoded + unanswered;
+    // Every result is in, but pieces of one may be still to show.
+    const showing = !running && !this.list.upToDate();
+    for (const button of buttons) {
+      button.disabled = count === 0 || running || showing;
+    }
+    if (running || showing) {
+      // A file's progress is in bytes, since its lines are not known until
+      // the program has read them.
+      const [done, whole, unit] = file ? [file.at, file.size, 'byte'] :
+                                         [decoded + unanswered, count, 'line'];
+      bar.max = whole;
+      bar.value = done;
+      countText.textContent = `${formatted(done)} of ${counted(whole, unit)}`;
+      const told = file ? `Decoding ${file.name}…` :
+                          `Decoding ${counted(count, 'line')}…`;
+      if (summary.textContent !== told) summary.textContent = told;
+      if (!this.due) {
+        this.due = true;
+        summary.setAttribute('aria-busy', 'true');
+        this.timer = setTimeout(() => {
+          box.hidden = false;
+          summary.removeAttribute('aria-busy');
+        }, progressDelayMilliseconds);
+      }
+      return;
+    }
+    clearTimeout(this.timer);
+    this.due = false;
+    box.hidden = true;
+    const outcome = `${counted(count, 'line')}: ${formatted(decoded)} ` +
+        `decoded, ${formatted(unanswered)} without answer`;
+    const told = file ? `${file.name}: ${outcome}` : count === 0 ? '' : outcome;
+    if (summary.textContent !== told) summary.textContent = told;
+    summary.removeAttribute('aria-busy');
+  }
+}

@@ -1,0 +1,185 @@
+// The work shown: the lines in the box, with each one's result kept by its
+// text so that an edit runs only the lines it changed; or a file opened,
+// whose runs show instead of the lines' until the lines are edited.  Newer
+// work replaces older: what the worker sends of older work is let go.
+
+import {readFromWorker} from '../shared/messages.js';
+
+/** @typedef {import('../shared/messages.js').Result} Result */
+/** @typedef {import('../shared/messages.js').Decoded} Decoded */
+/** @typedef {import('../shared/messages.js').FileRun} FileRun */
+/**
+ * An entry shown: its key, the line's text or the file's run, and its
+ * result, undefined until it has one.
+ * @typedef {{key: string | FileRun, result: Result | undefined}} Entry
+ */
+
+/**
+ * The lines of the text: a line feed ends each, and text after the last one
+ * is a line too.
+ * @param {string} text
+ */
+function linesOf(text) {
+  const found = text.split('\n');
+  if (found[found.length - 1] === '') found.pop();
+  return found;
+}
+
+/**
+ * A file opened: its name and size, the worker's runs over it so far, how
+ * far they have read, and whether it is used up.
+ */
+export class OpenedFile {
+  /**
+   * @param {string} name
+   * @param {number} size
+   * @param {number} id
+   */
+  constructor(name, size, id) {
+    this.name = name;
+    this.size = size;
+    this.id = id;
+    /** @type {FileRun[]} */
+    this.runs = [];
+    this.at = 0;
+    this.done = false;
+  }
+}
+
+export class Work {
+  constructor() {
+    /** @type {Map<string, Result>} by the line's text */
+    this.resultOf = new Map();
+    /** @type {string[]} */
+    this.lines = [];
+    /** @type {Map<string, number>} where each line is first, by its text */
+    this.present = new Map();
+    /** @type {OpenedFile | null} */
+    this.file = null;
+    this.filesOpened = 0;
+    // Counts what asked for the results to show (an edit, a file chosen),
+    // so that a file still being read when something newer comes is let go.
+    this.requests = 0;
+    /** @type {Decoded | null} the result whose pieces still come */
+    this.growing = null;
+  }
+
+  /**
+   * Takes the box's new text: the lines that the worker must run, in place
+   * of those it was given before, and how many lines at the top are as
+   * they were shown.
+   * @param {string} text
+   */
+  edit(text) {
+    ++this.requests;
+    const before = this.file ? [] : this.lines;
+    this.file = null;
+    const lines = linesOf(text);
+    this.lines = lines;
+    const present = new Map();
+    lines.forEach((line, index) => {
+      if (!present.has(line)) present.set(line, index);
+    });
+    this.present = present;
+    // Results of lines gone are let go once they outnumber those present,
+    // so that a keystroke does not walk them all.
+    if (this.resultOf.size > 2 * present.size) {
+      for (const line of this.resultOf.keys()) {
+        if (!present.has(line)) this.resultOf.delete(line);
+      }
+    }
+    // What waited for an earlier edit and is not in this one is never run.
+    const waiting = [];
+    for (const line of present.keys()) {
+      if (!this.resultOf.has(line)) waiting.push(line);
+    }
+    let same = 0;
+    const common = Math.min(before.length, lines.length);
+    while (same < common && before[same] === lines[same]) ++same;
+    return {waiting, same};
+  }
+
+  /** A request to open a file, which anything asked for later replaces. */
+  request() {
+    return ++this.requests;
+  }
+
+  /** @param {number} request */
+  isLatest(request) {
+    return request === this.requests;
+  }
+
+  /**
+   * Shows the file's runs from now on.
+   * @param {string} name
+   * @param {number} size
+   */
+  openFile(name, size) {
+    this.file = new OpenedFile(name, size, ++this.filesOpened);
+    return this.file;
+  }
+
+  /**
+   * Takes in a message from the worker: the index of the first entry whose
+   * result it changed, or null for none shown.
+   * @param {import('../shared/messages.js').FromWorker} data
+   * @returns {number | null}
+   */
+  received(data) {
+    const {kind, message} = readFromWorker(data);
+    if (kind === 'pieces') {
+      const growing = /** @type {Decoded} */ (this.growing);
+      growing.pieces.push(...message.pieces);
+      if (message.last) {
+        growing.rest = false;
+        this.growing = null;
+      }
+      return null;
+    }
+    /** @type {Result[]} */
+    const arrived = kind === 'results' ?
+        message.results.map(([, result]) => result) :
+        message.runs.map((run) => run.result);
+    this.growing = /** @type {Decoded | undefined} */ (arrived.find(
+                       (result) => 'rest' in result && result.rest)) ??
+        this.growing;
+    if (kind === 'runs') {
+      // Runs of a file opened before this one, or before an edit, are late.
+      const {file} = this;
+      if (!file || message.file !== file.id) return null;
+      file.runs.push(...message.runs);
+      const {runs} = message;
+      if (runs.length > 0) file.at = runs[runs.length - 1].at;
+      file.done = message.done;
+      return null;
+    }
+    // The list needs showing again from the first line that has a result
+    // now, not from the top: results come in the order of the lines.
+    let from = null;
+    for (const [line, result] of message.results) {
+      const index = this.present.get(line);
+      if (index === undefined) continue;
+      this.resultOf.set(line, result);
+      if (!this.file && (from === null || index < from)) from = index;
+    }
+    return from;
+  }
+
+  /** How many entries there are to show, one a line or a file's run. */
+  count() {
+    return this.file ? this.file.runs.length : this.lines.length;
+  }
+
+  /**
+   * @param {number} index
+   * @returns {Entry}
+   */
+  entryAt(index) {
+    if (this.file) {
+      const run = this.file.runs[index];
+      return {key: run, result: run.result};
+    }
+    const line = this.lines[index];
+    return {key: line, result: this.resultOf.get(line)};
+  }
+}

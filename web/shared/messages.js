@@ -1,0 +1,161 @@
+// The messages between the page and the worker, made and read here alone.
+// The page sends the module's bytes once, then what to run: lines, or a
+// file.  The worker answers each slice of its work with the lines' results
+// or the file's runs, cut into messages short enough that the page takes
+// each in as a short task: a long decoded result goes with its first pieces
+// and is marked `rest`, and the rest follow at once in messages of their
+// own, the last one marked so.
+
+/**
+ * What a run gave: a decoded result, escaped as the copy holds it, in
+ * pieces, without the last CR LF of the output and whether it had one; or
+ * the exit status (null if the module stopped without one) and the
+ * program's message, escaped.
+ * @typedef {{status: 0, pieces: string[], ended: boolean, rest?: boolean}}
+ *     Decoded
+ * @typedef {{status: number | null, message: string}} Unanswered
+ * @typedef {Decoded | Unanswered} Result
+ */
+
+/**
+ * A run over a file: the head of the line it began at (as many of its bytes
+ * as fit in the head's length escaped, and how many), the line's size
+ * without its line end, the result, where the next run starts, and the
+ * same again if this one gave back none of the file, else null.
+ * @typedef {{head: string, headBytes: number, size: number, result: Result,
+ *     at: number, skippedTo: number | null}} FileRun
+ */
+
+/**
+ * From the page: the module, the lines to run in place of any that wait,
+ * or a file to run instead, with how many escaped characters of each line's
+ * head to give back.
+ * @typedef {{moduleBytes: Uint8Array<ArrayBuffer>}} ModuleMessage
+ * @typedef {{lines: string[]}} LinesMessage
+ * @typedef {{file: Uint8Array, id: number, headLength: number}} FileMessage
+ * @typedef {ModuleMessage | LinesMessage | FileMessage} ToWorker
+ */
+
+/**
+ * From the worker: results of lines, with their lines; runs over the file
+ * of that id, and whether it is used up after them; or the next pieces of
+ * the last result marked `rest`.
+ * @typedef {[string, Result]} LineResult
+ * @typedef {{results: LineResult[]}} ResultsMessage
+ * @typedef {{file: number, runs: FileRun[], done: boolean}} RunsMessage
+ * @typedef {{pieces: string[], last: boolean}} PiecesMessage
+ * @typedef {ResultsMessage | RunsMessage | PiecesMessage} FromWorker
+ */
+
+/** @param {Uint8Array<ArrayBuffer>} moduleBytes @returns {ModuleMessage} */
+export const moduleMessage = (moduleBytes) => ({moduleBytes});
+/** @param {string[]} lines @returns {LinesMessage} */
+export const linesMessage = (lines) => ({lines});
+/**
+ * @param {Uint8Array} file @param {number} id @param {number} headLength
+ * @returns {FileMessage}
+ */
+export const fileMessage = (file, id, headLength) => ({file, id, headLength});
+
+/**
+ * A message to the worker, by its kind.
+ * @param {ToWorker} message
+ * @returns {{kind: 'module', message: ModuleMessage} |
+ *     {kind: 'lines', message: LinesMessage} |
+ *     {kind: 'file', message: FileMessage}}
+ */
+export function readToWorker(message) {
+  if ('moduleBytes' in message) return {kind: 'module', message};
+  if ('file' in message) return {kind: 'file', message};
+  return {kind: 'lines', message};
+}
+
+/**
+ * A message from the worker, by its kind.
+ * @param {FromWorker} message
+ * @returns {{kind: 'results', message: ResultsMessage} |
+ *     {kind: 'runs', message: RunsMessage} |
+ *     {kind: 'pieces', message: PiecesMessage}}
+ */
+export function readFromWorker(message) {
+  if ('pieces' in message) return {kind: 'pieces', message};
+  if ('runs' in message) return {kind: 'runs', message};
+  return {kind: 'results', message};
+}
+
+// Taking in a message costs the page a task as long as the message is big,
+// so a slice's results go in messages of at most about this many characters
+// of pieces.
+export const messageCharacters = 1 << 18;
+
+/**
+ * The pieces in groups of about messageCharacters characters.
+ * @param {string[]} pieces
+ */
+function partsOf(pieces) {
+  /** @type {string[][]} */
+  const parts = [[]];
+  let characters = 0;
+  for (const piece of pieces) {
+    if (characters + piece.length > messageCharacters && characters > 0) {
+      parts.push([]);
+      characters = 0;
+    }
+    parts[parts.length - 1].push(piece);
+    characters += piece.length;
+  }
+  return parts;
+}
+
+/**
+ * The messages for a slice's entries, each of them holding a result: cut
+ * where the next entry's pieces would make a message too long, and after an
+ * entry whose pieces go on in messages of their own.  message(part, last)
+ * makes a message of a part of the list, or null for none; withResult(entry,
+ * result) is the entry with another result.  The entries are not changed.
+ * @template E
+ * @param {E[]} list
+ * @param {(entry: E) => Result} resultOf
+ * @param {(entry: E, result: Result) => E} withResult
+ * @param {(part: E[], last: boolean) => FromWorker | null} message
+ * @returns {FromWorker[]}
+ */
+export function messagesOf(list, resultOf, withResult, message) {
+  /** @type {FromWorker[]} */
+  const messages = [];
+  /** @type {E[]} */
+  let part = [];
+  let characters = 0;
+  /** @param {boolean} last */
+  const close = (last) => {
+    const made = message(part, last);
+    if (made) messages.push(made);
+    part = [];
+    characters = 0;
+  };
+  for (const entry of list) {
+    const result = resultOf(entry);
+    if (result.status !== 0) {
+      part.push(entry);
+      continue;
+    }
+    const decoded = /** @type {Decoded} */ (result);
+    const parts = partsOf(decoded.pieces);
+    const size = parts[0].reduce((sum, piece) => sum + piece.length, 0);
+    if (characters + size > messageCharacters && part.length > 0) {
+      close(false);
+    }
+    characters += size;
+    if (parts.length === 1) {
+      part.push(entry);
+      continue;
+    }
+    part.push(withResult(entry, {...decoded, pieces: parts[0], rest: true}));
+    close(false);
+    parts.slice(1).forEach((pieces, index) => {
+      messages.push({pieces, last: index === parts.length - 2});
+    });
+  }
+  close(true);
+  return messages;
+}

@@ -1,0 +1,136 @@
+// The rewrite that makes a module's memory an import, on small modules made
+// here byte by byte, and what the worker's program does when a module
+// cannot be rewritten.
+//
+//   node --test test/memory_import.test.js
+
+import assert from 'node:assert/strict';
+import {describe, test} from 'node:test';
+
+import {leb128Bytes, withImportedMemory} from '../worker/memory_import.js';
+import {Program} from '../worker/program.js';
+import {WasiRun} from '../worker/wasi.js';
+
+const header = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00];
+const id = {
+  custom: 0,
+  type: 1,
+  import: 2,
+  memory: 5,
+  export: 7,
+  data: 11
+};
+const kind = {
+  function: 0,
+  memory: 2
+};
+const i32 = 0x7f;
+
+const section =
+    (which, contents) => [which, ...leb128Bytes(contents.length), ...contents];
+const name =
+    (text) => [...leb128Bytes(text.length), ...new TextEncoder().encode(text)];
+const module = (...sections) => Uint8Array.from([header, ...sections].flat());
+
+// (type (func (param i32 i32 i32 i32) (result i32))), fd_write's.
+const types = section(id.type, [1, 0x60, 4, i32, i32, i32, i32, 1, i32]);
+const fdWrite = section(id.import, [
+  1, ...name('wasi_snapshot_preview1'), ...name('fd_write'), kind.function, 0
+]);
+// A memory of limits flags, then its numbers: 1 page, or 2 of at most 5.
+const memory = (flags, ...limits) => section(id.memory, [1, flags, ...limits]);
+const exportMemory = section(id.export, [1, ...name('memory'), kind.memory, 0]);
+// (data (i32.const 16) "hi")
+const data = section(
+    id.data, [1, 0, 0x41, 16, 0x0b, 2, ...new TextEncoder().encode('hi')]);
+const custom = section(id.custom, [...name('note'), 1, 2, 3]);
+
+const importsOf = (bytes) =>
+    WebAssembly.Module.imports(new WebAssembly.Module(bytes));
+
+describe('a memory made an import', () => {
+  const cases = [
+    [
+      'with no import section', module(memory(0, 1), exportMemory, data),
+      [{module: 'env', name: 'memory', kind: 'memory'}], {initial: 1}
+    ],
+    [
+      'after the imports there were',
+      module(types, fdWrite, memory(0, 1), exportMemory, data),
+      [
+        {module: 'wasi_snapshot_preview1', name: 'fd_write', kind: 'function'},
+        {module: 'env', name: 'memory', kind: 'memory'}
+      ],
+      {initial: 1}
+    ],
+    [
+      'with its maximum', module(memory(1, 2, 5), exportMemory, data),
+      [{module: 'env', name: 'memory', kind: 'memory'}],
+      {initial: 2, maximum: 5}
+    ],
+    [
+      'after a custom section, with no section after the memory',
+      module(custom, types, memory(0, 1)),
+      [{module: 'env', name: 'memory', kind: 'memory'}], {initial: 1}
+    ],
+  ];
+  for (const [title, bytes, imports, limits] of cases) {
+    test(title, () => {
+      const imported = withImportedMemory(bytes);
+      assert.ok(!('refused' in imported), imported.refused);
+      assert.deepEqual(
+          imported.limits, {maximum: undefined, ...limits}, 'the limits');
+      assert.ok(WebAssembly.validate(imported.bytes), 'the module is invalid');
+      assert.deepEqual(importsOf(imported.bytes), imports);
+    });
+  }
+
+  test('takes the data and is the memory exported', () => {
+    const imported =
+        withImportedMemory(module(memory(0, 1), exportMemory, data));
+    const given = new WebAssembly.Memory(imported.limits);
+    new Uint8Array(given.buffer).fill(0xa5);
+    const instance = new WebAssembly.Instance(
+        new WebAssembly.Module(imported.bytes), {env: {memory: given}});
+    assert.equal(instance.exports.memory, given);
+    assert.equal(
+        Buffer.from(given.buffer, 16, 2).toString('latin1'), 'hi',
+        'the data segment is not in the memory given');
+  });
+});
+
+describe('a memory that cannot be made an import', () => {
+  const cases = [
+    ['no memory', module(types), /0 memory sections/],
+    ['two memories', module(section(id.memory, [2, 0, 1, 0, 1])), /2 memories/],
+    [
+      'two memory sections', module(memory(0, 1), memory(0, 1)),
+      /2 memory sections/
+    ],
+    ['a shared memory', module(memory(3, 1, 1)), /shared or 64-bit/],
+    ['a 64-bit memory', module(memory(4, 1)), /shared or 64-bit/],
+  ];
+  for (const [title, bytes, reason] of cases) {
+    test(`${title} is refused, saying why`, () => {
+      const imported = withImportedMemory(bytes);
+      assert.ok('refused' in imported, 'the module was rewritten');
+      assert.match(imported.refused, reason);
+    });
+  }
+
+  test('the program tells why, and runs with a memory of its own', () => {
+    const told = [];
+    const program = Program.compile(
+        module(types, memory(0, 1), exportMemory, data), new WasiRun().calls,
+        (why) => told.push(why));
+    assert.deepEqual(told, []);
+    assert.notEqual(program.limits, null);
+    // One that defines no memory cannot be rewritten, and runs without.
+    const own = Program.compile(
+        module(types), new WasiRun().calls, (why) => told.push(why));
+    assert.equal(told.length, 1);
+    assert.match(told[0], /memory of its own.*0 memory sections/);
+    assert.equal(own.limits, null);
+    assert.ok(own.instantiate().instance instanceof WebAssembly.Instance);
+  });
+});

@@ -1,0 +1,93 @@
+// The program: its module compiled once, and an instance of it for each
+// run, over a memory as a new one would start.
+
+import {memoryImport, withImportedMemory} from './memory_import.js';
+import {unknownCall, wasiModule} from './wasi.js';
+
+const pageSize = 65536;
+
+export class Program {
+  /**
+   * The module of those bytes, with its memory imported where it can be;
+   * where it cannot, each instance makes its own memory, and why is told
+   * through refused.
+   * @param {Uint8Array<ArrayBuffer>} moduleBytes
+   * @param {Record<string, import('./wasi.js').Call>} calls
+   * @param {(why: string) => void} refused
+   */
+  static compile(moduleBytes, calls, refused) {
+    const imported = withImportedMemory(moduleBytes);
+    const ownMemory = 'each run makes a memory of its own, since ';
+    if ('refused' in imported) {
+      refused(ownMemory + imported.refused);
+    } else if (!WebAssembly.validate(imported.bytes)) {
+      refused(ownMemory + 'the module with its memory imported is invalid');
+    } else {
+      return new Program(
+          new WebAssembly.Module(imported.bytes), imported.limits, calls);
+    }
+    return new Program(new WebAssembly.Module(moduleBytes), null, calls);
+  }
+
+  /**
+   * @param {WebAssembly.Module} module
+   * @param {import('./memory_import.js').Limits | null} limits those of the
+   *     memory that the module imports, or null if it makes its own
+   * @param {Record<string, import('./wasi.js').Call>} calls the WASI calls
+   *     that every instance imports
+   */
+  constructor(module, limits, calls) {
+    this.module = module;
+    this.limits = limits;
+    /** @type {WebAssembly.Memory | null} */
+    this.memory = null;
+    // The imports of every instance: the WASI calls that the module
+    // imports, each that the worker does not know failing with ENOSYS.
+    /** @type {Record<string, import('./wasi.js').Call>} */
+    const system = {};
+    for (const {module: from, name, kind} of WebAssembly.Module.imports(
+             module)) {
+      if (from !== wasiModule || kind !== 'function') continue;
+      system[name] = Object.hasOwn(calls, name) ? calls[name] : unknownCall;
+    }
+    this.system = system;
+    /** @type {WebAssembly.Imports} */
+    this.imports = {[wasiModule]: system};
+  }
+
+  /**
+   * A memory for the next run, all zero and of the size that the module
+   * asks for: the one before, cleared, unless the last run grew it.
+   * @param {import('./memory_import.js').Limits} limits
+   */
+  freshMemory(limits) {
+    if (this.memory === null ||
+        this.memory.buffer.byteLength !== limits.initial * pageSize) {
+      this.memory = new WebAssembly.Memory(limits);
+      this.imports = {
+        [wasiModule]: this.system,
+        [memoryImport.module]: {[memoryImport.name]: this.memory},
+      };
+    } else {
+      new Uint8Array(this.memory.buffer).fill(0);
+    }
+    return this.memory;
+  }
+
+  /**
+   * A new instance and its memory.
+   * @returns {{instance: WebAssembly.Instance, memory: WebAssembly.Memory}}
+   */
+  instantiate() {
+    if (this.limits === null) {
+      const instance = new WebAssembly.Instance(this.module, this.imports);
+      return {
+        instance,
+        memory: /** @type {WebAssembly.Memory} */ (instance.exports.memory)
+      };
+    }
+    const memory = this.freshMemory(this.limits);
+    const instance = new WebAssembly.Instance(this.module, this.imports);
+    return {instance, memory};
+  }
+}
