@@ -124,7 +124,7 @@ int first_pass_at(const unsigned char* line, line_length position,
   const int earliest = std::max({1, letter_from(at[0]), letter_from(at[1])});
   if (first_in_turn(earliest, turn) >= before) return before;
   for (const spelled_word& word : spelled_clue_words) {
-    const auto size = static_cast<line_length>(word.spelling.size());
+    const auto size = static_cast<int>(word.spelling.size());
     if (length - position <= size) continue;
     const unsigned char after = at[size];
     if (bound_for_letters(after) ||
@@ -132,7 +132,7 @@ int first_pass_at(const unsigned char* line, line_length position,
       continue;
     int from = std::max(earliest, separator_from(after));
     bool fits = true;
-    for (line_length i = 0; i < size && fits; ++i) {
+    for (int i = 0; i < size && fits; ++i) {
       fits = bound_for_letters(at[i]) &&
              place_after(at[i], turn + 2 * letters) == word.spelling[i] - 'a';
       from = std::max(from, letter_from(at[i]));
@@ -240,7 +240,7 @@ int first_pass(const unsigned char* line, line_length length) {
   constexpr int bits_before = 1;
   constexpr int bits_per_position =
       bits_before + static_cast<int>(most_letters) + 1;
-  constexpr line_length group = word_bits - (bits_per_position - 1);
+  constexpr int group = word_bits - (bits_per_position - 1);
   static_assert(group > 0, "a position's bits fit in a word");
   constexpr std::uint64_t in_group = (std::uint64_t{1} << group) - 1;
   // The loop reads as far as line[position + reach], which must not pass
@@ -248,8 +248,8 @@ int first_pass(const unsigned char* line, line_length length) {
   // word_bits - 1], and the looks, which take a vector from each multiple of
   // vector_bytes in the group, up to the last letter of a longest clue word
   // a vector on (word_fits; may_start_clue_word reads less).
-  constexpr line_length last_look = (group - 1) / vector_bytes * vector_bytes;
-  constexpr line_length reach = std::max(
+  constexpr int last_look = (group - 1) / vector_bytes * vector_bytes;
+  constexpr int reach = std::max(
       word_bits - 1 - bits_before,
       last_look + (vector_bytes - 1) + static_cast<int>(most_letters - 1));
   line_length position = 1;
@@ -276,7 +276,7 @@ int first_pass(const unsigned char* line, line_length length) {
     // answer: the passes it compares with it are at most latest_lead_pass.
     const auto before = static_cast<signed char>(
         std::min(first, int{std::numeric_limits<signed char>::max()}));
-    for (line_length from = 0; from < group; from += vector_bytes) {
+    for (int from = 0; from < group; from += vector_bytes) {
       const auto part = [from](std::uint64_t words) {
         return static_cast<unsigned>(words >> from) & all_bits;
       };

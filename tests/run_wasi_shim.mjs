@@ -16,8 +16,8 @@
 // name.  The shim's poll_oneoff waits on clocks only, so a stream left
 // non-blocking that would block ends the run with a read or write error.
 //
-// Reading where a file stands takes /proc/self/fdinfo, as only Linux has;
-// elsewhere a file is given as a pipe.
+// Where a file stands is read from /proc/self/fdinfo, which only Linux has:
+// elsewhere a file as standard input is refused, not taken for a pipe.
 import {fstatSync, readFileSync, readSync, writeSync} from 'node:fs';
 import process from 'node:process';
 
@@ -67,15 +67,16 @@ class ProcessOutput extends Fd {
   }
 }
 
-// Where the process's standard input stands, if it is a regular file and
-// the system says.
+// Where the process's standard input stands, if it is a regular file.
 function fileOffset() {
   if (!fstatSync(standardInput).isFile()) return null;
   try {
     const info = readFileSync('/proc/self/fdinfo/0', 'latin1');
     return Number(info.match(/^pos:\s*(\d+)/m)[1]);
   } catch {
-    return null;
+    const why = 'cannot tell where standard input stands: no /proc/self/fdinfo';
+    process.stderr.write(`${messagePrefix}${why}\n`);
+    process.exit(exitTrouble);
   }
 }
 

@@ -21,9 +21,10 @@ if (!modulePath || !existsSync(modulePath)) {
 }
 const program = new WebAssembly.Module(readFileSync(modulePath));
 const {WASI: NodeWASI} = await import('node:wasi');
-const shim = await import(new URL(
-    '../web/node_modules/@bjorn3/browser_wasi_shim/dist/index.js',
-    import.meta.url));
+const shimPath = '../web/node_modules/@bjorn3/browser_wasi_shim/dist/index.js';
+const shim = await import(new URL(shimPath, import.meta.url)).catch(() => {
+  throw new Error('browser_wasi_shim is missing: run npm ci in web/');
+});
 
 const scratch = mkdtempSync(path.join(tmpdir(), 'wasi-streams-'));
 after(() => rmSync(scratch, {recursive: true, force: true}));

@@ -29,7 +29,6 @@ const {
   ERRNO_INVAL: inval,
   ERRNO_NOTCAPABLE: notcapable,
   ERRNO_NOTSUP: notsup,
-  ERRNO_PERM: perm,
   ERRNO_SPIPE: spipe,
 } = shim.wasi;
 const whence = {
@@ -64,7 +63,7 @@ const hosts = {
     } else {
       // A pipe with a writer of its own, so that a read of what is in it
       // does not wait; none of the calls reads past its end.
-      spawnSync('mkfifo', [name]);
+      assert.equal(spawnSync('mkfifo', [name]).status, 0, 'mkfifo failed');
       stdin = openSync(name, 'r+');
       writeSync(stdin, input);
     }
@@ -194,6 +193,10 @@ function poll(type, fd = 0) {
   };
 }
 
+// An answer that depends on the system that a host runs on: shown with the
+// test's results, not held to a value.
+const told = Symbol('told');
+
 // Each row: what it shows, the standard input, and its steps, each with the
 // page's answer, and beside it the other hosts' where theirs differ.  An
 // answer is the text read, a new offset, a count written, the text that
@@ -289,30 +292,30 @@ const rows = [
     'poll_oneoff on a clock with no time to wait', 'file',
     [[poll('clock'), '1 7 0 0', {shim: '0 7 0 0'}]]
   ],
-  // The page's streams are always ready, with the bytes left; Node.js's
-  // WASI polls no regular file (epoll takes none), and reports no bytes
-  // ready on a pipe; the shim waits on clocks alone.
+  // The page's streams are always ready, with the bytes left; the shim
+  // waits on clocks alone.  Node.js's WASI answers through the system's own
+  // poll (on Linux, epoll takes no regular file, and no bytes ready are
+  // counted on a pipe; a closed descriptor gives an event with no user
+  // data, type or error), so its answers here are told, not held.
   [
     'poll_oneoff on standard input, a file', 'file',
     [
       [read([3]), 'abc'],
-      [poll('read'), '1 7 0 1 7', {node: perm, shim: notsup}],
+      [poll('read'), '1 7 0 1 7', {node: told, shim: notsup}],
     ]
   ],
   [
     'poll_oneoff on standard input, a pipe', 'pipe',
     [
       [read([3]), 'abc'],
-      [poll('read'), '1 7 0 1 7', {node: '1 7 0 1 0', shim: notsup}],
+      [poll('read'), '1 7 0 1 7', {node: told, shim: notsup}],
     ]
   ],
-  // Node.js's WASI gives an event without the subscription's user data or
-  // type, and no error.
   [
     'poll_oneoff on a closed descriptor', 'file',
     [
       [close(0), success],
-      [poll('read'), '1 7 8 1 0', {node: '1 0 0 0 0', shim: notsup}],
+      [poll('read'), '1 7 8 1 0', {node: told, shim: notsup}],
     ]
   ],
 ];
@@ -320,12 +323,17 @@ const rows = [
 for (const [name, kind, steps] of rows) {
   describe(`${name} (standard input a ${kind})`, () => {
     for (const [host, make] of Object.entries(hosts)) {
-      test(host, () => {
+      test(host, (t) => {
         const h = make(kind);
         try {
           const answers = steps.map(([step]) => step(h));
           const expected =
               steps.map(([, page, others = {}]) => others[host] ?? page);
+          expected.forEach((answer, i) => {
+            if (answer !== told) return;
+            t.diagnostic(`step ${i + 1}: ${JSON.stringify(answers[i])}`);
+            answers[i] = told;
+          });
           assert.deepEqual(answers, expected);
         } finally {
           h.end();
