@@ -94,4 +94,10 @@ describe('an edit', () => {
     assert.equal(work.received(resultsMessage([['a', result]])), 0);
     assert.deepEqual([...work.resultOf.keys()], ['a']);
   });
+
+  test('a result shows again from the first place of its line', () => {
+    const work = workAfter([['edit', 'b\na\nc\na']]);
+    assert.equal(work.received(resultsMessage([['a', result]])), 1);
+    assert.equal(work.received(resultsMessage([['c', result]])), 2);
+  });
 });
