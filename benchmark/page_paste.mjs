@@ -137,24 +137,31 @@ async function timeWorker(browser, url, line, count) {
     const source = document.getElementById('worker-source').textContent;
     const runner = new Worker(
         URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+    // The pages compared may be older than messages with a type, whose
+    // worker told them apart by their keys alone: each message here has
+    // both its type and the keys that an older worker looks for, and an
+    // answer is read by its key, `results`, which both shapes carry (the
+    // other answers, more pieces of a long result, are not counted).
     const text = atob(document.getElementById('module').textContent.trim());
-    runner.postMessage(
-        {moduleBytes: Uint8Array.from(text, (c) => c.charCodeAt(0))});
+    runner.postMessage({
+      type: 'module',
+      moduleBytes: Uint8Array.from(text, (c) => c.charCodeAt(0)),
+    });
     const lines = Array.from(
         {length: count}, (_, i) => `${line} ${String(i).padStart(7, '0')}`);
     const answered = (wanted) => new Promise((resolve) => {
       let got = 0;
       runner.onmessage = (event) => {
-        got += event.data.results.length;
+        got += event.data.results?.length ?? 0;
         if (got === wanted) resolve();
       };
     });
     let done = answered(1);
-    runner.postMessage({lines: ['warm up']});
+    runner.postMessage({type: 'lines', lines: ['warm up']});
     await done;
     done = answered(count);
     const start = performance.now();
-    runner.postMessage({lines});
+    runner.postMessage({type: 'lines', lines});
     await done;
     const spent = performance.now() - start;
     runner.terminate();

@@ -44,8 +44,7 @@ function moduleBytes() {
  */
 function run(worker) {
   const work = new Work();
-  // The list tells the progress after each slice that it shows.
-  const list = new ResultList(byId('results'), work, () => progress.tell());
+  const list = new ResultList(byId('results'), work, () => {});
   const progress = new Progress(
       {
         summary: byId('summary'),
@@ -55,9 +54,11 @@ function run(worker) {
         buttons: [copyButton, saveButton],
       },
       work, list);
+  // The list tells the progress after each slice that it shows.
+  list.shown = () => progress.tell();
   const copySave = new CopySave(work, copyButton, byId('copy-status'));
 
-  worker.onmessage = (event) => {
+  worker.onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
     const from = work.received(event.data);
     if (from !== null) list.changedFrom(from);
     list.scheduleShow();
@@ -155,9 +156,6 @@ function start() {
     cannotRun(`The program could not start: ${event.message}`);
   };
   worker.postMessage(moduleMessage(bytes), [bytes.buffer]);
-  // The worker stays a global, `worker`, as it was when the page's script
-  // was one classic script: the page's tests and a console listen to it.
-  Object.assign(window, {worker});
   run(worker);
 }
 

@@ -122,37 +122,68 @@ export class Work {
   /**
    * Takes in a message from the worker: the index of the first entry whose
    * result it changed, or null for none shown.
-   * @param {import('../shared/messages.js').FromWorker} data
+   * @param {unknown} data
    * @returns {number | null}
    */
   received(data) {
-    const {kind, message} = readFromWorker(data);
-    if (kind === 'pieces') {
-      const growing = /** @type {Decoded} */ (this.growing);
-      growing.pieces.push(...message.pieces);
-      if (message.last) {
-        growing.rest = false;
-        this.growing = null;
-      }
-      return null;
-    }
-    /** @type {Result[]} */
-    const arrived = kind === 'results' ?
-        message.results.map(([, result]) => result) :
-        message.runs.map((run) => run.result);
+    return readFromWorker(data, {
+      pieces: (message) => this.morePieces(message),
+      runs: (message) => {
+        this.resultsArrived(message.runs.map((run) => run.result));
+        return this.fileRuns(message);
+      },
+      results: (message) => {
+        this.resultsArrived(message.results.map(([, result]) => result));
+        return this.lineResults(message);
+      },
+    });
+  }
+
+  /**
+   * A result whose pieces go on in messages of their own comes last in its
+   * message, and those messages follow it at once.
+   * @param {Result[]} arrived
+   */
+  resultsArrived(arrived) {
     this.growing = /** @type {Decoded | undefined} */ (arrived.find(
                        (result) => 'rest' in result && result.rest)) ??
         this.growing;
-    if (kind === 'runs') {
-      // Runs of a file opened before this one, or before an edit, are late.
-      const {file} = this;
-      if (!file || message.file !== file.id) return null;
-      file.runs.push(...message.runs);
-      const {runs} = message;
-      if (runs.length > 0) file.at = runs[runs.length - 1].at;
-      file.done = message.done;
-      return null;
+  }
+
+  /**
+   * @param {import('../shared/messages.js').PiecesMessage} message
+   * @returns {null}
+   */
+  morePieces(message) {
+    const growing = /** @type {Decoded} */ (this.growing);
+    growing.pieces.push(...message.pieces);
+    if (message.last) {
+      growing.rest = false;
+      this.growing = null;
     }
+    return null;
+  }
+
+  /**
+   * @param {import('../shared/messages.js').RunsMessage} message
+   * @returns {null}
+   */
+  fileRuns(message) {
+    // Runs of a file opened before this one, or before an edit, are late.
+    const {file} = this;
+    if (!file || message.file !== file.id) return null;
+    file.runs.push(...message.runs);
+    const {runs} = message;
+    if (runs.length > 0) file.at = runs[runs.length - 1].at;
+    file.done = message.done;
+    return null;
+  }
+
+  /**
+   * @param {import('../shared/messages.js').ResultsMessage} message
+   * @returns {number | null}
+   */
+  lineResults(message) {
     // The list needs showing again from the first line that has a result
     // now, not from the top: results come in the order of the lines.
     let from = null;

@@ -30,9 +30,11 @@
  * From the page: the module, the lines to run in place of any that wait,
  * or a file to run instead, with how many escaped characters of each line's
  * head to give back.
- * @typedef {{moduleBytes: Uint8Array<ArrayBuffer>}} ModuleMessage
- * @typedef {{lines: string[]}} LinesMessage
- * @typedef {{file: Uint8Array, id: number, headLength: number}} FileMessage
+ * @typedef {{type: 'module', moduleBytes: Uint8Array<ArrayBuffer>}}
+ *     ModuleMessage
+ * @typedef {{type: 'lines', lines: string[]}} LinesMessage
+ * @typedef {{type: 'file', file: Uint8Array, id: number,
+ *     headLength: number}} FileMessage
  * @typedef {ModuleMessage | LinesMessage | FileMessage} ToWorker
  */
 
@@ -41,46 +43,105 @@
  * of that id, and whether it is used up after them; or the next pieces of
  * the last result marked `rest`.
  * @typedef {[string, Result]} LineResult
- * @typedef {{results: LineResult[]}} ResultsMessage
- * @typedef {{file: number, runs: FileRun[], done: boolean}} RunsMessage
- * @typedef {{pieces: string[], last: boolean}} PiecesMessage
+ * @typedef {{type: 'results', results: LineResult[]}} ResultsMessage
+ * @typedef {{type: 'runs', file: number, runs: FileRun[], done: boolean}}
+ *     RunsMessage
+ * @typedef {{type: 'pieces', pieces: string[], last: boolean}} PiecesMessage
  * @typedef {ResultsMessage | RunsMessage | PiecesMessage} FromWorker
  */
 
 /** @param {Uint8Array<ArrayBuffer>} moduleBytes @returns {ModuleMessage} */
-export const moduleMessage = (moduleBytes) => ({moduleBytes});
+export const moduleMessage = (moduleBytes) => ({type: 'module', moduleBytes});
 /** @param {string[]} lines @returns {LinesMessage} */
-export const linesMessage = (lines) => ({lines});
+export const linesMessage = (lines) => ({type: 'lines', lines});
 /**
  * @param {Uint8Array} file @param {number} id @param {number} headLength
  * @returns {FileMessage}
  */
-export const fileMessage = (file, id, headLength) => ({file, id, headLength});
+export const fileMessage = (file, id, headLength) =>
+    ({type: 'file', file, id, headLength});
+
+/** @param {LineResult[]} results @returns {ResultsMessage} */
+export const resultsMessage = (results) => ({type: 'results', results});
+/**
+ * @param {number} file @param {FileRun[]} runs @param {boolean} done
+ * @returns {RunsMessage}
+ */
+export const runsMessage = (file, runs, done) =>
+    ({type: 'runs', file, runs, done});
+/** @param {string[]} pieces @param {boolean} last @returns {PiecesMessage} */
+export const piecesMessage = (pieces, last) => ({type: 'pieces', pieces, last});
 
 /**
- * A message to the worker, by its kind.
- * @param {ToWorker} message
- * @returns {{kind: 'module', message: ModuleMessage} |
- *     {kind: 'lines', message: LinesMessage} |
- *     {kind: 'file', message: FileMessage}}
+ * What a message that no reader knows looks like, for the error that
+ * refuses it: its type, or its keys when it has no type.
+ * @param {unknown} data
  */
-export function readToWorker(message) {
-  if ('moduleBytes' in message) return {kind: 'module', message};
-  if ('file' in message) return {kind: 'file', message};
-  return {kind: 'lines', message};
+function described(data) {
+  if (typeof data !== 'object' || data === null) return String(data);
+  if ('type' in data) return `type ${JSON.stringify(data.type)}`;
+  return `keys ${JSON.stringify(Object.keys(data))}`;
 }
 
 /**
- * A message from the worker, by its kind.
- * @param {FromWorker} message
- * @returns {{kind: 'results', message: ResultsMessage} |
- *     {kind: 'runs', message: RunsMessage} |
- *     {kind: 'pieces', message: PiecesMessage}}
+ * @template R
+ * @typedef {{module: (message: ModuleMessage) => R,
+ *     lines: (message: LinesMessage) => R,
+ *     file: (message: FileMessage) => R}} ToWorkerReaders
  */
-export function readFromWorker(message) {
-  if ('pieces' in message) return {kind: 'pieces', message};
-  if ('runs' in message) return {kind: 'runs', message};
-  return {kind: 'results', message};
+
+/**
+ * Hands a message that came to the worker to the reader of its type.  Any
+ * other message is refused with an error: taken for another kind, it would
+ * run or show the wrong thing without a word.
+ * @template R
+ * @param {unknown} data
+ * @param {ToWorkerReaders<R>} read
+ * @returns {R}
+ */
+export function readToWorker(data, read) {
+  const message = /** @type {ToWorker | null | undefined} */ (data);
+  switch (message?.type) {
+    case 'module':
+      return read.module(message);
+    case 'lines':
+      return read.lines(message);
+    case 'file':
+      return read.file(message);
+    default:
+      throw new TypeError(
+          `the worker got a message it does not know: ${described(data)}`);
+  }
+}
+
+/**
+ * @template R
+ * @typedef {{results: (message: ResultsMessage) => R,
+ *     runs: (message: RunsMessage) => R,
+ *     pieces: (message: PiecesMessage) => R}} FromWorkerReaders
+ */
+
+/**
+ * Hands a message that came from the worker to the reader of its type, and
+ * refuses any other with an error, as readToWorker does.
+ * @template R
+ * @param {unknown} data
+ * @param {FromWorkerReaders<R>} read
+ * @returns {R}
+ */
+export function readFromWorker(data, read) {
+  const message = /** @type {FromWorker | null | undefined} */ (data);
+  switch (message?.type) {
+    case 'results':
+      return read.results(message);
+    case 'runs':
+      return read.runs(message);
+    case 'pieces':
+      return read.pieces(message);
+    default:
+      throw new TypeError(
+          `the page got a message it does not know: ${described(data)}`);
+  }
 }
 
 // Taking in a message costs the page a task as long as the message is big,
@@ -153,7 +214,7 @@ export function messagesOf(list, resultOf, withResult, message) {
     part.push(withResult(entry, {...decoded, pieces: parts[0], rest: true}));
     close(false);
     parts.slice(1).forEach((pieces, index) => {
-      messages.push({pieces, last: index === parts.length - 2});
+      messages.push(piecesMessage(pieces, index === parts.length - 2));
     });
   }
   close(true);

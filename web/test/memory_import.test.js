@@ -121,13 +121,13 @@ describe('a memory that cannot be made an import', () => {
   test('the program tells why, and runs with a memory of its own', () => {
     const told = [];
     const program = Program.compile(
-        module(types, memory(0, 1), exportMemory, data), new WasiRun().calls,
+        module(types, memory(0, 1), exportMemory, data), new WasiRun(),
         (why) => told.push(why));
     assert.deepEqual(told, []);
     assert.notEqual(program.limits, null);
     // One that defines no memory cannot be rewritten, and runs without.
-    const own = Program.compile(
-        module(types), new WasiRun().calls, (why) => told.push(why));
+    const own =
+        Program.compile(module(types), new WasiRun(), (why) => told.push(why));
     assert.equal(told.length, 1);
     assert.match(told[0], /memory of its own.*0 memory sections/);
     assert.equal(own.limits, null);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {messageCharacters, messagesOf, readFromWorker} from '../shared/messages.js';
+import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readToWorker, resultsMessage, runsMessage} from '../shared/messages.js';
 
 const decoded = (length, pieceLength = 1000) => ({
   status: 0,
@@ -26,17 +26,18 @@ const unanswered = {
 function lineMessages(results) {
   return messagesOf(
       results, ([, result]) => result, ([line], result) => [line, result],
-      (part) => part.length > 0 ? {results: part} : null);
+      (part) => part.length > 0 ? resultsMessage(part) : null);
 }
 
 // The characters of pieces in a message.
-const size = (message) => {
-  const {kind, message: read} = readFromWorker(message);
-  const pieces = kind === 'pieces' ? [read.pieces] :
-      kind === 'results' ? read.results.map(([, r]) => r.pieces ?? []) :
-                           read.runs.map((run) => run.result.pieces ?? []);
-  return pieces.flat().reduce((sum, piece) => sum + piece.length, 0);
-};
+const size = (message) =>
+    readFromWorker(message, {
+      pieces: (read) => [read.pieces],
+      results: (read) => read.results.map(([, r]) => r.pieces ?? []),
+      runs: (read) => read.runs.map((run) => run.result.pieces ?? []),
+    })
+        .flat()
+        .reduce((sum, piece) => sum + piece.length, 0);
 
 describe('a slice of lines in messages', () => {
   const cases = [
@@ -87,10 +88,11 @@ describe('a file\'s runs in messages', () => {
     const runs = [run(decoded(2 * messageCharacters), 2), run(unanswered, 4)];
     const messages = (id, done) => messagesOf(
         runs, (entry) => entry.result, (entry, result) => ({...entry, result}),
-        (part, last) => ({file: id, runs: part, done: done && last}));
+        (part, last) => runsMessage(id, part, done && last));
     const sent = messages(2, true);
     assert.deepEqual(
-        sent.map((message) => message.done ?? 'pieces'),
+        sent.map(
+            (message) => message.type === 'runs' ? message.done : 'pieces'),
         [false, 'pieces', 'pieces', true]);
     const work = new Work();
     work.openFile('older', 4);
@@ -104,4 +106,53 @@ describe('a file\'s runs in messages', () => {
     assert.equal(file.done, true);
     assert.equal(file.at, 4);
   });
+});
+
+describe('each message read by its type', () => {
+  // Each reader is a function that gives back its name and the message.
+  const readers = (names) => Object.fromEntries(
+      names.map((name) => [name, (message) => [name, message]]));
+  const toWorker = readers(['module', 'lines', 'file']);
+  const fromWorker = readers(['results', 'runs', 'pieces']);
+  const bytes = new Uint8Array([0, 0x61, 0x73, 0x6d]);
+  // A message and the reader it must reach, after a copy between threads.
+  const cases = [
+    [readToWorker, toWorker, moduleMessage(bytes), 'module'],
+    [readToWorker, toWorker, linesMessage(['a', 'b']), 'lines'],
+    // A file's message has a `file` key, as a message of runs has.
+    [readToWorker, toWorker, fileMessage(bytes, 3, 40), 'file'],
+    [
+      readFromWorker, fromWorker, resultsMessage([['a', unanswered]]), 'results'
+    ],
+    [readFromWorker, fromWorker, runsMessage(3, [], true), 'runs'],
+    [readFromWorker, fromWorker, piecesMessage(['x'], false), 'pieces'],
+    // An empty list is still a message of its kind.
+    [readToWorker, toWorker, linesMessage([]), 'lines'],
+    [readFromWorker, fromWorker, piecesMessage([], true), 'pieces'],
+  ];
+  for (const [read, handlers, message, name] of cases) {
+    test(`${JSON.stringify(message)} goes to ${name}`, () => {
+      const copied = structuredClone(message);
+      assert.deepEqual(read(copied, handlers), [name, copied]);
+    });
+  }
+
+  // Messages as they were told apart by their keys, and others no reader
+  // knows: each is refused, not taken for lines or results.
+  const refused = [
+    [readToWorker, toWorker, {lines: ['a']}, /keys \["lines"\]/],
+    [readToWorker, toWorker, {moduleBytes: bytes}, /keys/],
+    [readToWorker, toWorker, resultsMessage([]), /type "results"/],
+    [readToWorker, toWorker, {type: 'Lines', lines: []}, /type "Lines"/],
+    [readToWorker, toWorker, null, /null/],
+    [readFromWorker, fromWorker, {results: []}, /keys \["results"\]/],
+    [readFromWorker, fromWorker, linesMessage([]), /type "lines"/],
+    [readFromWorker, fromWorker, undefined, /undefined/],
+    [readFromWorker, fromWorker, 'results', /results/],
+  ];
+  for (const [read, handlers, data, why] of refused) {
+    test(`${JSON.stringify(data) ?? data} is refused`, () => {
+      assert.throws(() => read(data, handlers), why);
+    });
+  }
 });

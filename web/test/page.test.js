@@ -268,7 +268,8 @@ describe('large pastes', () => {
     const {context, page} = await openPage(browser);
     await page.evaluate(() => {
       window.ran = new Set();
-      worker.addEventListener('message', (event) => {
+      window.watchWorker((event) => {
+        if (event.data.type !== 'results') return;
         for (const [line] of event.data.results) window.ran.add(line);
       });
     });
@@ -600,21 +601,22 @@ describe('the page\'s WASI layer', () => {
       'a call it does not know fails with ENOSYS, a seek on the input with ESPIPE',
       async () => {
         const {context, page, requests} = await openPage(browser);
-        const status = await page.evaluate(async (moduleHex) => {
+        const answer = await page.evaluate(async (moduleHex) => {
           const source = document.getElementById('worker-source').textContent;
           const runner = new Worker(URL.createObjectURL(
               new Blob([source], {type: 'text/javascript'})));
           const bytes = new Uint8Array(
               moduleHex.match(/../g).map((pair) => parseInt(pair, 16)));
-          runner.postMessage({moduleBytes: bytes});
+          runner.postMessage({type: 'module', moduleBytes: bytes});
           const reply = await new Promise((resolve) => {
             runner.onmessage = resolve;
-            runner.postMessage({lines: ['']});
+            runner.postMessage({type: 'lines', lines: ['']});
           });
           runner.terminate();
-          return reply.data.results[0][1].status;
+          return [reply.data.type, reply.data.results[0][1].status];
         }, otherCallsModule);
-        assert.equal(status, wasiErrno.nosys * 256 + wasiErrno.spipe);
+        assert.deepEqual(
+            answer, ['results', wasiErrno.nosys * 256 + wasiErrno.spipe]);
         await assertClean(page, requests);
         await context.close();
       });

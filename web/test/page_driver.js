@@ -14,10 +14,33 @@ import {pageUrl} from './native.js';
 // long task and long animation frame, where the engine reports them; the
 // gaps between animation frames, which every engine has; the time of the
 // first input after a reset; and each text of the summary, with the time
-// of its last change.
+// of its last change.  `watchWorker(listener)` in the page adds a listener
+// for the messages of every worker that the page posts to, from its next
+// message on: where the init scripts run after the page's own, the page's
+// worker is found only at the page's next message to it.
 export async function openPage(browser) {
   const context = await browser.newContext(
       {permissions: ['clipboard-read', 'clipboard-write']});
+  await context.addInitScript(() => {
+    const workers = new Set();
+    const listeners = [];
+    window.watchWorker = (listener) => {
+      listeners.push(listener);
+      for (const worker of workers) {
+        worker.addEventListener('message', listener);
+      }
+    };
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function(...args) {
+      if (!workers.has(this)) {
+        workers.add(this);
+        for (const listener of listeners) {
+          this.addEventListener('message', listener);
+        }
+      }
+      return post.apply(this, args);
+    };
+  });
   await context.addInitScript(() => {
     const measured = {
       violations: [],

@@ -30,19 +30,17 @@ const noWasi = {
 
 // The module as the page compiles it, its memory imported; a refusal fails
 // the test.
-function pageProgram(calls = new WasiRun().calls) {
-  return Program.compile(moduleBytes, calls, (why) => assert.fail(why));
+function pageProgram() {
+  return Program.compile(moduleBytes, new WasiRun(), (why) => assert.fail(why));
 }
 
 // Runs as the page makes them, or with a memory of each run's own.
 function pageRuns() {
-  const wasi = new WasiRun();
-  return new Runs(pageProgram(wasi.calls), wasi);
+  return new Runs(pageProgram());
 }
 function ownMemoryRuns() {
-  const wasi = new WasiRun();
   return new Runs(
-      new Program(new WebAssembly.Module(moduleBytes), null, wasi.calls), wasi);
+      new Program(new WebAssembly.Module(moduleBytes), null, new WasiRun()));
 }
 
 // The memory of a new instance, before it runs: with its own memory, or over

@@ -5,28 +5,15 @@
 
 import {readToWorker} from '../shared/messages.js';
 
-import {Program} from './program.js';
-import {Runs} from './runs.js';
-import {Schedule} from './schedule.js';
-import {WasiRun} from './wasi.js';
+import {Session} from './session.js';
 
-const wasi = new WasiRun();
-/** @type {Schedule | null} */
-let schedule = null;
+const session =
+    new Session((message) => postMessage(message), (why) => console.warn(why));
 
-onmessage = (event) => {
-  const {kind, message} = readToWorker(event.data);
-  if (kind === 'module') {
-    const program = Program.compile(
-        message.moduleBytes, wasi.calls, (why) => console.warn(why));
-    schedule =
-        new Schedule(new Runs(program, wasi), (sent) => postMessage(sent));
-    return;
-  }
-  const running = /** @type {Schedule} */ (schedule);
-  if (kind === 'file') {
-    running.runFile(message.file, message.id, message.headLength);
-  } else {
-    running.runLines(message.lines);
-  }
+onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
+  readToWorker(event.data, {
+    module: ({moduleBytes}) => session.load(moduleBytes),
+    lines: ({lines}) => session.runLines(lines),
+    file: ({file, id, headLength}) => session.runFile(file, id, headLength),
+  });
 };

@@ -4,6 +4,8 @@
 import {memoryImport, withImportedMemory} from './memory_import.js';
 import {unknownCall, wasiModule} from './wasi.js';
 
+/** @typedef {import('./wasi.js').WasiRun} WasiRun */
+
 const pageSize = 65536;
 
 export class Program {
@@ -12,10 +14,10 @@ export class Program {
    * where it cannot, each instance makes its own memory, and why is told
    * through refused.
    * @param {Uint8Array<ArrayBuffer>} moduleBytes
-   * @param {Record<string, import('./wasi.js').Call>} calls
+   * @param {WasiRun} wasi the run whose calls every instance imports
    * @param {(why: string) => void} refused
    */
-  static compile(moduleBytes, calls, refused) {
+  static compile(moduleBytes, wasi, refused) {
     const imported = withImportedMemory(moduleBytes);
     const ownMemory = 'each run makes a memory of its own, since ';
     if ('refused' in imported) {
@@ -24,20 +26,22 @@ export class Program {
       refused(ownMemory + 'the module with its memory imported is invalid');
     } else {
       return new Program(
-          new WebAssembly.Module(imported.bytes), imported.limits, calls);
+          new WebAssembly.Module(imported.bytes), imported.limits, wasi);
     }
-    return new Program(new WebAssembly.Module(moduleBytes), null, calls);
+    return new Program(new WebAssembly.Module(moduleBytes), null, wasi);
   }
 
   /**
    * @param {WebAssembly.Module} module
    * @param {import('./memory_import.js').Limits | null} limits those of the
    *     memory that the module imports, or null if it makes its own
-   * @param {Record<string, import('./wasi.js').Call>} calls the WASI calls
-   *     that every instance imports
+   * @param {WasiRun} wasi the run under way, whose calls every instance
+   *     imports
    */
-  constructor(module, limits, calls) {
+  constructor(module, limits, wasi) {
     this.module = module;
+    this.wasi = wasi;
+    const {calls} = wasi;
     this.limits = limits;
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;

@@ -35,12 +35,11 @@ export class FileJob {
 export class Runs {
   /**
    * @param {import('./program.js').Program} program
-   * @param {import('./wasi.js').WasiRun} wasi whose calls the program's
-   *     instances import
    */
-  constructor(program, wasi) {
+  constructor(program) {
     this.program = program;
-    this.wasi = wasi;
+    // The run under way, whose calls the program's instances import.
+    this.wasi = program.wasi;
     this.inputBuffer = new Uint8Array(1 << 16);
   }
 

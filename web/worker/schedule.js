@@ -3,7 +3,7 @@
 // so that newer work, which replaces whatever waits, is seen between two
 // slices.
 
-import {messagesOf} from '../shared/messages.js';
+import {messagesOf, resultsMessage, runsMessage} from '../shared/messages.js';
 
 import {FileJob} from './runs.js';
 
@@ -80,7 +80,7 @@ export class Schedule {
       this.send(messagesOf(
           results, ([, result]) => result,
           ([line], result) => /** @type {LineResult} */ ([line, result]),
-          (part) => part.length > 0 ? {results: part} : null));
+          (part) => part.length > 0 ? resultsMessage(part) : null));
       if (job.next < job.lines.length) this.scheduleSlice();
       return;
     }
@@ -92,7 +92,7 @@ export class Schedule {
     const {id, done} = job;
     this.send(messagesOf(
         fileRuns, (run) => run.result, (run, result) => ({...run, result}),
-        (part, last) => ({file: id, runs: part, done: done && last})));
+        (part, last) => runsMessage(id, part, done && last)));
     if (job.done) {
       this.job = null;
     } else {

@@ -1,0 +1,216 @@
+// The runs of the program, over a stand-in for it that reads one line and
+// answers by the line's first word: a line typed, with its line feed as
+// from a pipe, and a file's runs one after another, each from where the one
+// before left the file, going on past a line that gave back none of it.
+//
+//   node --test test/runs.test.js
+
+import assert from 'node:assert/strict';
+import {describe, test} from 'node:test';
+
+import {FileJob, Runs} from '../worker/runs.js';
+import {ProgramExit, WasiRun} from '../worker/wasi.js';
+
+const lineFeed = 0x0a;
+const ctrlZ = 0x1a;
+const latin1 = (text) => Uint8Array.from(Buffer.from(text, 'latin1'));
+
+// Stands for the program: reads from where its run starts through the
+// line's end (a line feed or a Ctrl-Z) and answers by the line's first
+// word: `no` as a line without a clue word (status 1, a message); `bare`
+// with a message of its own, status 3; `long` as a line too long, having
+// read 2 bytes; `stay` with status 0, having given back all it read; `past`
+// having read past the end of the input; `trap` trapping; `ok-` with the
+// line's bytes and no CR LF; anything else with the line and a CR LF.  It
+// keeps what each run was given.
+function standIn() {
+  const wasi = new WasiRun();
+  const given = [];
+  const memory = new WebAssembly.Memory({initial: 0});
+  const write = (stream, text) => stream.add(latin1(text));
+  const start = () => {
+    const {input, read: from, seekable} = wasi;
+    given.push({input: input.slice(), from, seekable});
+    let end = from;
+    while (end < input.length && input[end] !== lineFeed &&
+           input[end] !== ctrlZ) {
+      ++end;
+    }
+    const line = Buffer.from(input.subarray(from, end)).toString('latin1');
+    wasi.read = Math.min(end + 1, input.length);
+    switch (line.split(' ')[0]) {
+      case 'no':
+        write(wasi.error, 'unshift: no clue word\n');
+        throw new ProgramExit(1);
+      case 'bare':
+        write(wasi.error, 'bare words\n');
+        throw new ProgramExit(3);
+      case 'long':
+        wasi.read = from + 2;
+        write(wasi.error, 'unshift: the line is too long\n');
+        throw new ProgramExit(2);
+      case 'stay':
+        wasi.read = from;
+        return;
+      case 'past':
+        wasi.read = input.length + 10;
+        return;
+      case 'trap':
+        throw new WebAssembly.RuntimeError('unreachable');
+      case 'ok-':
+        write(wasi.output, line);
+        return;
+      default:
+        write(wasi.output, line + '\r\n');
+    }
+  };
+  const program = {
+    wasi,
+    instantiate: () => ({instance: {exports: {_start: start}}, memory}),
+  };
+  return {runs: new Runs(program), wasi, given};
+}
+
+describe('a line typed', () => {
+  // The line, the bytes the program must be given, and what the run gives.
+  const cases = [
+    ['ok a', 'ok a\n', {status: 0, pieces: ['ok a'], ended: true}],
+    ['ok- a', 'ok- a\n', {status: 0, pieces: ['ok- a'], ended: false}],
+    [
+      'ok \u00e9\u{1f600}', 'ok \xc3\xa9\xf0\x9f\x98\x80\n',
+      {status: 0, pieces: ['ok \\xc3\\xa9\\xf0\\x9f\\x98\\x80'], ended: true}
+    ],
+    ['', '\n', {status: 0, pieces: [''], ended: true}],
+    ['no a', 'no a\n', {status: 1, message: 'no clue word'}],
+    ['bare', 'bare\n', {status: 3, message: 'bare words'}],
+  ];
+  for (const [line, input, result] of cases) {
+    test(`${JSON.stringify(line)} is given as a pipe gives it`, () => {
+      const {runs, given} = standIn();
+      assert.deepEqual(runs.line(line), result);
+      assert.deepEqual(
+          given, [{input: latin1(input), from: 0, seekable: false}]);
+    });
+  }
+
+  test('a trap is told as the program stopping, with no status', () => {
+    const {runs} = standIn();
+    const result = runs.line('trap');
+    assert.equal(result.status, null);
+    assert.match(result.message, /^the program stopped: .*unreachable/);
+  });
+
+  test(
+      'a line after a longer one, or after a message, gets only its own',
+      () => {
+        const {runs, given} = standIn();
+        const long = 'ok ' +
+            '\u00e9'.repeat(1 << 16);
+        assert.equal(runs.line(long).pieces.join('').length, 3 + 8 * (1 << 16));
+        assert.deepEqual(
+            runs.line('no a'), {status: 1, message: 'no clue word'});
+        assert.deepEqual(
+            runs.line('ok b'), {status: 0, pieces: ['ok b'], ended: true});
+        assert.deepEqual(given[2].input, latin1('ok b\n'));
+      });
+});
+
+// Every run over the file, as the schedule makes them, each checked to
+// start where the one before left the file, on a seekable input.
+function fileRuns(text, headLength = 40) {
+  const {runs, given} = standIn();
+  const job = new FileJob(latin1(text), 1, headLength);
+  const made = [];
+  while (!job.done) {
+    const from = job.at;
+    made.push(runs.nextFileRun(job));
+    assert.equal(given.at(-1).from, from, 'a run started elsewhere');
+    assert.ok(given.at(-1).seekable, 'a file was not seekable');
+    assert.ok(made.length <= text.length + 1, 'the runs do not end');
+  }
+  return made.map(
+      ({head, headBytes, size, result, at, skippedTo}) =>
+          ({head, headBytes, size, status: result.status, at, skippedTo}));
+}
+
+describe('a file\'s runs', () => {
+  const run = (head, size, status, at, skippedTo = null, headBytes = size) =>
+      ({head, headBytes, size, status, at, skippedTo});
+  const cases = [
+    [
+      'answered lines, the last without a line end', 'ok a\nno b\nok c',
+      [run('ok a', 4, 0, 5), run('no b', 4, 1, 10), run('ok c', 4, 0, 14)]
+    ],
+    ['the last line end ends the runs', 'ok a\n', [run('ok a', 4, 0, 5)]],
+    ['an empty file, one run', '', [run('', 0, 0, 0)]],
+    ['an empty line', '\nok', [run('', 0, 0, 1), run('ok', 2, 0, 3)]],
+    [
+      'a refused line, read in part, skipped past its line feed',
+      'long xyz\nok a\n', [run('long xyz', 8, 2, 9, 9), run('ok a', 4, 0, 14)]
+    ],
+    [
+      'a refused line skipped past the Ctrl-Z that ends it', 'long x\x1aok a\n',
+      [run('long x', 6, 2, 7, 7), run('ok a', 4, 0, 12)]
+    ],
+    [
+      'a refused last line without a line end', 'ok a\nlong x',
+      [run('ok a', 4, 0, 5), run('long x', 6, 2, 11, 11)]
+    ],
+    [
+      'a trap, skipped past', 'trap\nok a',
+      [run('trap', 4, null, 5, 5), run('ok a', 4, 0, 9)]
+    ],
+    [
+      'an answer that gave back all it read is skipped past, not run again',
+      'stay\nok', [run('stay', 4, 0, 5, 5), run('ok', 2, 0, 7)]
+    ],
+    [
+      'a read past the end stops at the end', 'past\nok', [run('past', 4, 0, 7)]
+    ],
+    [
+      'a head without the CR of its CR LF', 'ok a\r\nok b\r\n',
+      [run('ok a', 4, 0, 6), run('ok b', 4, 0, 12)]
+    ],
+    [
+      'a CR kept before a Ctrl-Z, and a lone CR', 'ok a\r\x1aok\rb\n',
+      [run('ok a\\x0d', 5, 0, 6), run('ok\\x0db', 4, 0, 11)]
+    ],
+  ];
+  for (const [title, text, expected] of cases) {
+    test(title, () => assert.deepEqual(fileRuns(text), expected));
+  }
+
+  // The head is as many whole escapes of the line as fit in its length.
+  const heads = [
+    [
+      'ok ' +
+          'x'.repeat(100),
+      10, 'ok xxxxxxx', 10
+    ],
+    ['ok \x01\x01\x01', 10, 'ok \\x01', 4],
+    ['ok \x01\x01\x01', 11, 'ok \\x01\\x01', 5],
+    ['ok \\', 4, 'ok ', 3],
+    ['ok \\', 5, 'ok \\\\', 4],
+    ['ok a', 0, '', 0],
+  ];
+  for (const [text, headLength, head, headBytes] of heads) {
+    test(`the head of ${JSON.stringify(text)} in ${headLength}`, () => {
+      const [first] = fileRuns(text, headLength);
+      assert.deepEqual(
+          [first.head, first.headBytes, first.size],
+          [head, headBytes, text.length]);
+    });
+  }
+
+  test('the file is let go once used up, not before', () => {
+    const {runs, wasi} = standIn();
+    const bytes = latin1('ok a\nlong b\n');
+    const job = new FileJob(bytes, 1, 40);
+    runs.nextFileRun(job);
+    assert.equal(wasi.input, bytes);
+    assert.equal(job.done, false);
+    runs.nextFileRun(job);
+    assert.equal(job.done, true);
+    assert.equal(wasi.input, null);
+  });
+});

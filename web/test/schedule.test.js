@@ -1,0 +1,202 @@
+// The schedule of the worker's work, over runs that stand in for the
+// program and take as long as each test wants: newer work replaces what
+// waits, the last message of a file's runs alone says it is done, and the
+// runs go in slices of time, at least one run a slice.
+//
+//   node --test test/schedule.test.js
+
+import assert from 'node:assert/strict';
+import {describe, test} from 'node:test';
+
+import {messageCharacters} from '../shared/messages.js';
+import {Schedule} from '../worker/schedule.js';
+
+const busy = (milliseconds) => {
+  const until = performance.now() + milliseconds;
+  while (performance.now() < until) {
+  }
+};
+
+const decoded = (characters) => ({
+  status: 0,
+  pieces: Array.from(
+      {length: Math.ceil(characters / 1000)}, () => 'x'.repeat(1000)),
+  ended: true,
+});
+
+// Runs that take `milliseconds` each and give `result`; a file's run reads
+// one byte.
+class StandInRuns {
+  constructor(milliseconds, result = decoded(10)) {
+    this.milliseconds = milliseconds;
+    this.result = result;
+  }
+
+  line() {
+    busy(this.milliseconds);
+    return this.result;
+  }
+
+  nextFileRun(job) {
+    busy(this.milliseconds);
+    job.at += 1;
+    job.done = job.at >= job.bytes.length;
+    return {
+      head: '',
+      headBytes: 0,
+      size: 1,
+      result: this.result,
+      at: job.at,
+      skippedTo: null
+    };
+  }
+}
+
+// A schedule over those runs and the messages it posts; `settled` waits
+// until the schedule has posted nothing for a while.  react(message,
+// schedule) is called once the slice that posted the message has ended and
+// before the next, as the page's answer comes to the worker.  (Node.js
+// takes up to a thousand messages of one port before it runs a timer, so
+// a timer would come only after the last slice.)
+function scheduled(t, runs, react = () => {}) {
+  const posted = [];
+  let last = performance.now();
+  const schedule = new Schedule(runs, (message) => {
+    posted.push(message);
+    last = performance.now();
+    queueMicrotask(() => react(message, schedule));
+  });
+  t.after(() => schedule.yielding.port1.close());
+  const settled = async (quiet = 200) => {
+    do {
+      await new Promise((resolve) => setTimeout(resolve, quiet));
+    } while (performance.now() - last < quiet);
+    return posted;
+  };
+  return {schedule, posted, settled};
+}
+
+const linesOf = (posted) =>
+    posted.filter((m) => m.type === 'results')
+        .flatMap((m) => m.results.map(([line]) => line));
+const lines = (name, count) =>
+    Array.from({length: count}, (_, i) => `${name} ${i}`);
+
+describe('newer work replaces what waits', () => {
+  test('new lines in place of those waiting', async (t) => {
+    const older = lines('old', 500);
+    const {schedule, settled} =
+        scheduled(t, new StandInRuns(2), (message, schedule) => {
+          if (linesOf([message]).includes(older[0])) {
+            schedule.runLines(['new 0', 'new 1']);
+          }
+        });
+    schedule.runLines(older);
+    const ran = linesOf(await settled());
+    const firstNew = ran.indexOf('new 0');
+    assert.ok(firstNew > 0, 'the new lines did not run');
+    assert.ok(firstNew < older.length, 'every older line ran');
+    assert.deepEqual(ran.slice(firstNew), ['new 0', 'new 1']);
+    assert.deepEqual(ran.slice(0, firstNew), older.slice(0, firstNew));
+  });
+
+  const file = (id, size) => [new Uint8Array(size), id, 40];
+  const cases = [
+    ['a file in place of lines', 'lines', 'file'],
+    ['lines in place of a file', 'file', 'lines'],
+    ['a file in place of another', 'file', 'file'],
+  ];
+  for (const [title, first, second] of cases) {
+    test(title, async (t) => {
+      const start = (schedule, kind, id) => kind === 'lines' ?
+          schedule.runLines(lines(`lines ${id}`, 500)) :
+          schedule.runFile(...file(id, 500));
+      let replaced = false;
+      const {schedule, settled} =
+          scheduled(t, new StandInRuns(2), (message, schedule) => {
+            if (!replaced) start(schedule, second, 2);
+            replaced = true;
+          });
+      start(schedule, first, 1);
+      const posted = await settled();
+      // Which work a message belongs to: a file by its id, lines by their
+      // names; the pieces of none here.
+      const work = posted.map(
+          (m) => m.type === 'runs' ? `file ${m.file}` :
+                                     `lines ${m.results[0][0].split(' ')[1]}`);
+      const firstOfNew = work.indexOf(`${second} 2`);
+      assert.ok(firstOfNew > 0, 'the newer work did not run');
+      assert.ok(
+          work.slice(firstOfNew).every((w) => w === `${second} 2`),
+          `older work after newer: ${work.join(', ')}`);
+      const older = posted.slice(0, firstOfNew);
+      assert.ok(
+          older.every((m) => m.type !== 'runs' || !m.done),
+          'the older file was said to be done');
+      const newer = posted.slice(firstOfNew);
+      if (second === 'file') {
+        assert.deepEqual(newer.at(-1), {...newer.at(-1), done: true});
+        assert.equal(newer.at(-1).runs.at(-1)?.at ?? 500, 500);
+      } else {
+        assert.equal(linesOf(newer).length, 500);
+      }
+    });
+  }
+});
+
+describe('a file\'s messages', () => {
+  // Runs over files of a few bytes, each result short or long enough to go
+  // on in messages of pieces, in one slice or one a slice.
+  const cases = [
+    ['short results in one slice', 0, decoded(10), 20],
+    ['short results, a slice each', 15, decoded(10), 4],
+    ['long results in one slice', 0, decoded(2 * messageCharacters), 3],
+    ['long results, a slice each', 15, decoded(2 * messageCharacters), 3],
+  ];
+  for (const [title, milliseconds, result, size] of cases) {
+    test(`${title}: the last alone is done`, async (t) => {
+      const {schedule, settled} =
+          scheduled(t, new StandInRuns(milliseconds, result));
+      schedule.runFile(new Uint8Array(size), 7, 40);
+      const posted = await settled();
+      const last = posted.at(-1);
+      assert.equal(last.type, 'runs');
+      assert.equal(last.done, true);
+      assert.ok(
+          posted.slice(0, -1).every((m) => m.type !== 'runs' || !m.done),
+          'a message before the last is done');
+      const runs = posted.flatMap((m) => m.type === 'runs' ? m.runs : []);
+      assert.deepEqual(
+          runs.map((run) => run.at),
+          Array.from({length: size}, (_, i) => i + 1));
+      assert.ok(posted.every((m) => m.type !== 'runs' || m.file === 7));
+    });
+  }
+});
+
+describe('slices of time', () => {
+  // How long each run takes, how many lines, and how many runs a slice
+  // (of about 12 ms) may hold at most.
+  const cases = [
+    ['runs longer than a slice, one a slice', 20, 5, 1],
+    ['runs of a quarter of a slice', 3, 20, 4],
+  ];
+  for (const [title, milliseconds, count, most] of cases) {
+    test(title, async (t) => {
+      const {schedule, settled} = scheduled(t, new StandInRuns(milliseconds));
+      schedule.runLines(lines('line', count));
+      const posted = await settled();
+      const sizes = posted.map((m) => m.results.length);
+      assert.equal(linesOf(posted).length, count);
+      assert.ok(Math.max(...sizes) <= most, `slices of ${sizes.join(', ')}`);
+    });
+  }
+
+  test('quick runs go many to a slice', async (t) => {
+    const {schedule, settled} = scheduled(t, new StandInRuns(0));
+    schedule.runLines(lines('line', 1000));
+    const posted = await settled();
+    assert.equal(linesOf(posted).length, 1000);
+    assert.ok(posted.length <= 100, `${posted.length} slices`);
+  });
+});

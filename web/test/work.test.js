@@ -1,0 +1,103 @@
+// The work that the page shows, as the text box is edited: which lines the
+// worker must run, how many lines at the top are as they were shown, and
+// which results are kept for lines that may come back.
+//
+//   node --test test/work.test.js
+
+import assert from 'node:assert/strict';
+import {describe, test} from 'node:test';
+
+import {Work} from '../page/work.js';
+import {resultsMessage} from '../shared/messages.js';
+
+const result = {
+  status: 1,
+  message: 'no clue word'
+};
+
+// A work that went through the steps: a text edited in, results of lines
+// come in, a file opened.
+function workAfter(steps) {
+  const work = new Work();
+  for (const [kind, value] of steps) {
+    if (kind === 'edit') work.edit(value);
+    if (kind === 'results') {
+      work.received(resultsMessage(value.map((line) => [line, result])));
+    }
+    if (kind === 'file') work.openFile(value, 10);
+  }
+  return work;
+}
+
+describe('an edit', () => {
+  // The steps before, the text, and the lines waiting and the lines the
+  // same at the top.
+  const cases = [
+    ['the first', [], 'a\nb\nc', ['a', 'b', 'c'], 0],
+    ['a line twice, run once', [], 'a\nb\na', ['a', 'b'], 0],
+    ['a last line end ends the last line', [], 'a\n', ['a'], 0],
+    ['an empty line is a line', [], 'a\n\n', ['a', ''], 0],
+    ['no text, no lines', [['edit', 'a']], '', [], 0],
+    [
+      'lines with results are not run again',
+      [['edit', 'a\nb'], ['results', ['a']]], 'a\nb\nc', ['b', 'c'], 2
+    ],
+    [
+      'a line changed in the middle', [['edit', 'a\nb\nc']], 'a\nx\nc',
+      ['a', 'x', 'c'], 1
+    ],
+    [
+      'lines waiting for an edit before are not kept waiting',
+      [['edit', 'a\nb']], 'c', ['c'], 0
+    ],
+    [
+      'results of a line taken out come back with it',
+      [['edit', 'a\nb\nc'], ['results', ['a', 'b', 'c']], ['edit', 'a\nb']],
+      'a\nb\nc', [], 2
+    ],
+    [
+      'after a file, nothing is shown the same',
+      [['edit', 'a\nb'], ['results', ['a']], ['file', 'f']], 'a\nb', ['b'], 0
+    ],
+  ];
+  for (const [title, steps, text, waiting, same] of cases) {
+    test(title, () => {
+      const work = workAfter(steps);
+      assert.deepEqual(work.edit(text), {waiting, same});
+      assert.equal(work.file, null);
+    });
+  }
+
+  // Results of lines gone are let go only once they outnumber twice the
+  // lines present: lines with results before, the lines after the edit,
+  // and the lines whose results are kept.
+  const kept = [
+    ['five of three: kept', 'abcde', 'abc', 'abcde'],
+    ['six of three: kept', 'abcdef', 'abc', 'abcdef'],
+    ['seven of three: those present kept', 'abcdefg', 'abc', 'abc'],
+    ['five of two: those present kept', 'abcde', 'ab', 'ab'],
+    ['five of two, one new: those present kept', 'abcde', 'ax', 'a'],
+    ['lines repeated count once', 'abcde', 'aabb', 'ab'],
+  ];
+  for (const [title, before, after, left] of kept) {
+    test(`results kept: ${title}`, () => {
+      const work = workAfter(
+          [['edit', [...before].join('\n')], ['results', [...before]]]);
+      work.edit([...after].join('\n'));
+      assert.deepEqual([...work.resultOf.keys()].sort(), [...left]);
+    });
+  }
+
+  test('a result that comes after its line was taken out is let go', () => {
+    const work = workAfter([['edit', 'a\nb'], ['edit', 'a']]);
+    assert.equal(work.received(resultsMessage([['b', result]])), null);
+    assert.equal(work.received(resultsMessage([['a', result]])), 0);
+    assert.deepEqual([...work.resultOf.keys()], ['a']);
+  });
+
+  test('a result shows again from the first place of its line', () => {
+    const work = workAfter([['edit', 'b\na\nc\na']]);
+    assert.equal(work.received(resultsMessage([['a', result]])), 1);
+    assert.equal(work.received(resultsMessage([['c', result]])), 2);
+  });
+});

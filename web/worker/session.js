@@ -1,0 +1,55 @@
+// The worker's work from the module on: the run under way, the program
+// compiled from the module, and the schedule of what the page asked for.
+// Nothing runs before the module has come.
+
+import {Program} from './program.js';
+import {Runs} from './runs.js';
+import {Schedule} from './schedule.js';
+import {WasiRun} from './wasi.js';
+
+/** @typedef {import('../shared/messages.js').FromWorker} FromWorker */
+
+export class Session {
+  /**
+   * @param {(message: FromWorker) => void} post sends a message to the page
+   * @param {(why: string) => void} refused told why the module's memory
+   *     could not be imported, if it could not
+   */
+  constructor(post, refused) {
+    this.post = post;
+    this.refused = refused;
+    this.wasi = new WasiRun();
+    /** @type {Program | null} */
+    this.program = null;
+    /** @type {Schedule | null} */
+    this.schedule = null;
+  }
+
+  /** @param {Uint8Array<ArrayBuffer>} moduleBytes */
+  load(moduleBytes) {
+    this.program = Program.compile(moduleBytes, this.wasi, this.refused);
+    this.schedule = new Schedule(new Runs(this.program), this.post);
+  }
+
+  /** The schedule, which exists once the module has come. */
+  running() {
+    if (this.schedule === null) {
+      throw new Error('the worker was asked to run before it had the module');
+    }
+    return this.schedule;
+  }
+
+  /** @param {string[]} lines */
+  runLines(lines) {
+    this.running().runLines(lines);
+  }
+
+  /**
+   * @param {Uint8Array} bytes
+   * @param {number} id
+   * @param {number} headLength
+   */
+  runFile(bytes, id, headLength) {
+    this.running().runFile(bytes, id, headLength);
+  }
+}
