@@ -151,17 +151,20 @@ export class ResultList {
 
   /**
    * A new item at the end of the list, in a new block if the last is full.
-   * A block is a list for the eye alone: to a screen reader every item is
-   * in the one list of results.  Each item carries its number, which the
-   * style shows: a block laid out only when in view contains its counters,
-   * so a list's own numbering would start again in each block.
+   * A block is for layout alone: to a screen reader every item is in the
+   * one list of results.  It is a plain div, not a list with its role taken
+   * away: WebKit, which tells an ARIA list without items of its own as a
+   * group, counts no items in an ol or ul that comes in later, whatever its
+   * role, and so tells the results as a group.  Each item carries its
+   * number, which the style shows: a block laid out only when in view
+   * contains its counters, so a list's own numbering would start again in
+   * each block.
    * @param {HTMLElement} element
    */
   appendItem(element) {
     if (this.items.length % blockItems === 0) {
-      const block = document.createElement('ol');
+      const block = document.createElement('div');
       block.className = 'block';
-      block.setAttribute('role', 'none');
       this.blocks.push(block);
       this.element.append(block);
     }

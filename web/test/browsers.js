@@ -119,8 +119,11 @@ function findElements(steps) {
 // playwright's, a role's name is matched whole, as the engines' trees match
 // it.
 class Locator {
-  // What the driver kept of each step by role, for the next operation on
-  // one element.
+  // What the driver kept of each step by role, for the next action on the
+  // element that an action found.  Only actions use it: an action fails
+  // unless the first scan for it finds exactly one, and later ones go to
+  // that element; count(), and so waitFor(), scan every time, so that a
+  // second element that came to match is seen.
   #kept = new Map();
 
   constructor(page, steps) {
@@ -554,10 +557,11 @@ async function launchWebKit(
       // Classic WebDriver finds no element by role: each element's computed
       // role is asked for, and the computed label of those of the role.  A
       // page of 10,000 results has some 60,000 elements, which take minutes
-      // to ask one by one, so what was found for an operation on one
-      // element is kept in `kept` for the next while each element found
-      // still has the role and the name; what else came to have them since
-      // goes unseen until then.
+      // to ask one by one, so the one element that a scan found for an
+      // action is kept in `kept`, and the next action of the same locator
+      // goes to it again while it still has the role and the name, without
+      // a scan: what else came to have them since goes unseen.  Without
+      // `kept`, as for a count, every element is asked.
       locateByRole: async (index, {role, name}, kept) => {
         await use(handle);
         const element = (id) => `${session}/element/${id}`;
@@ -575,20 +579,15 @@ async function launchWebKit(
         const matches = async (id) => (await roleOf(id)) === role &&
             (name === undefined ||
              (await call('GET', `${element(id)}/computedlabel`)) === name);
-        let ids = kept?.ids;
-        if (ids?.length) {
+        let ids;
+        if (kept?.id !== undefined) {
           try {
-            for (const id of ids) {
-              if (!(await matches(id))) {
-                ids = undefined;
-                break;
-              }
-            }
+            if (await matches(kept.id)) ids = [kept.id];
           } catch {
-            ids = undefined;  // an element that the page took away
+            // an element that the page took away
           }
         }
-        if (!ids?.length) {
+        if (!ids) {
           ids = [];
           const all = await call(
               'POST', `${session}/elements`,
@@ -596,7 +595,8 @@ async function launchWebKit(
           for (const id of all.map((found) => found[elementKey])) {
             if (await matches(id)) ids.push(id);
           }
-          if (kept) kept.ids = ids;
+          // Several found fail the action: the next scans again.
+          if (kept) kept.id = ids.length === 1 ? ids[0] : undefined;
         }
         await call('POST', `${session}/execute/sync`, {
           script: '(window.locatedByRole ??= [])[arguments[0]] = ' +

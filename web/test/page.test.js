@@ -359,7 +359,7 @@ describe('copying, the keyboard and screen readers', () => {
 
   test(
       'the lines have a name, and a polite live region tells the outcome',
-      async (t) => {
+      async () => {
         const {context, page} = await openPage(browser);
         const box =
             page.getByRole('textbox', {name: 'Lines to decode, one a line'});
@@ -370,19 +370,22 @@ describe('copying, the keyboard and screen readers', () => {
         assert.equal(
             await region.textContent(), '3 lines: 1 decoded, 2 without answer');
         // The results are one list, one item a line, outside the live
-        // region.
-        await t.test(
-            'the results are one list', {
-              todo: engine === 'webkit' &&
-                  'WebKit exposes the list as a group once items come into ' +
-                      'it after it was seen empty (it keeps the list\'s role ' +
-                      'when first seen with its items)',
-            },
-            async () => {
-              assert.equal(await page.getByRole('list').count(), 1);
-            });
-        assert.equal(await page.getByRole('listitem').count(), 3);
-        assert.equal(await region.locator('li').count(), 0);
+        // region; so again once a new input has emptied the list and filled
+        // it anew.
+        const oneList = async (lines) => {
+          assert.equal(await page.getByRole('list').count(), 1);
+          assert.equal(await page.getByRole('listitem').count(), lines);
+          assert.equal(await region.locator('li').count(), 0);
+        };
+        await oneList(3);
+        await box.press('ControlOrMeta+A');
+        await box.press('Backspace');
+        await page.waitForFunction(
+            () => !document.querySelector('#results li'), undefined,
+            {timeout: 60000, polling: 50});
+        await box.pressSequentially('gur png\nhello world');
+        await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
+        await oneList(2);
         await context.close();
       });
 
