@@ -273,16 +273,19 @@ describe('large pastes', () => {
         for (const [line] of event.data.results) window.ran.add(line);
       });
     });
-    const superseded = linesOf(manyLines(10000));
-    await paste(page, superseded.join('\n'));
-    // The edit as the page sees it, at once: the browser's own select-all
-    // and insertion in a box of 10,000 lines take seconds, in which the
-    // worker may well run every line.
-    await page.evaluate(() => {
+    // Each text as the page sees it, at once, and the edit as soon as the
+    // first lines have run: a real paste and select-all in a box of 10,000
+    // lines take seconds on a loaded machine, in which the worker may well
+    // run every line.
+    const setLines = (text) => page.evaluate((text) => {
       const box = document.getElementById('lines');
-      box.value = 'gur png\nhello world';
+      box.value = text;
       box.dispatchEvent(new InputEvent('input', {inputType: 'insertText'}));
-    });
+    }, text);
+    const superseded = linesOf(manyLines(10000));
+    await setLines(superseded.join('\n'));
+    await page.waitForFunction(() => window.ran.size > 0);
+    await setLines('gur png\nhello world');
     await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
     assert.deepEqual(
         await shownResults(page), ['gur png', 'hello world'].map(nativeResult));
