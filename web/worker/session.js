@@ -1,5 +1,6 @@
-// The worker's work from the module on: the run under way, the program
-// compiled from the module, and the schedule of what the page asked for.
+// The worker's work from the module on: the run under way, and the
+// schedule of what the page asked for, over the program compiled from the
+// module.
 // Nothing runs before the module has come.
 
 import {Program} from './program.js';
@@ -19,16 +20,14 @@ export class Session {
     this.post = post;
     this.refused = refused;
     this.wasi = new WasiRun();
-    /** @type {Program | null} */
-    this.program = null;
     /** @type {Schedule | null} */
     this.schedule = null;
   }
 
   /** @param {Uint8Array<ArrayBuffer>} moduleBytes */
   load(moduleBytes) {
-    this.program = Program.compile(moduleBytes, this.wasi, this.refused);
-    this.schedule = new Schedule(new Runs(this.program), this.post);
+    const program = Program.compile(moduleBytes, this.wasi, this.refused);
+    this.schedule = new Schedule(new Runs(program), this.post);
   }
 
   /** The schedule, which exists once the module has come. */
