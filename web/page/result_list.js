@@ -457,10 +457,11 @@ export class ResultList {
     const listTop = element.getBoundingClientRect().top;
     const itemTop = listTop + heights.before(index);
     const itemBottom = itemTop + heights.at(index);
+    // The page scrolls by whole pixels, and the list may start between two.
     if (itemTop < 0 || heights.at(index) > innerHeight) {
-      scrollBy(0, itemTop);
+      scrollBy(0, Math.floor(itemTop));
     } else if (itemBottom > innerHeight) {
-      scrollBy(0, itemBottom - innerHeight);
+      scrollBy(0, Math.ceil(itemBottom - innerHeight));
     }
     this.render(() => true);
     const item = /** @type {Item} */ (this.items.get(index));

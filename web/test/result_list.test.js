@@ -1,0 +1,185 @@
+// The list of results in the browser that UNSHIFT_BROWSER names, with the
+// page opened from disk, as in page.test.js: only the items near the
+// viewport are in the page, yet the list is as tall as all of its items,
+// tells a screen reader each item's place in the whole, and every item is
+// reached by scrolling and from the keyboard.
+//
+//   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
+//     node --test test/result_list.test.js
+
+import assert from 'node:assert/strict';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {launch} from './browsers.js';
+import {engine, escapedBytes, nativeRun} from './native.js';
+import {openFile, openPage, shownItems, waitForSummary} from './page_driver.js';
+
+let browser;
+let folder;
+before(async () => {
+  browser = await launch(engine);
+  folder = mkdtempSync(path.join(tmpdir(), 'unshift-list-'));
+});
+after(async () => {
+  await browser?.close();
+  rmSync(folder, {recursive: true, force: true});
+});
+
+// A file of these lines, opened as a user opens it.
+async function opened(page, name, lines) {
+  const file = path.join(folder, name);
+  writeFileSync(file, lines.join('\n') + '\n');
+  await openFile(page, 'chosen', file);
+}
+
+// Every item with its place and its box, in pixels from the top of the
+// list, and the list's height: read while the list is scrolled through
+// from its top, two viewports a step, as shownItems does.
+function itemBoxes(page) {
+  return page.evaluate(async () => {
+    const list = document.getElementById('results');
+    const found = new Map();
+    scrollTo(0, list.getBoundingClientRect().top + scrollY);
+    for (;;) {
+      await new Promise(
+          (resolve) =>
+              requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const top = list.getBoundingClientRect().top;
+      for (const item of list.querySelectorAll('li')) {
+        const box = item.getBoundingClientRect();
+        found.set(Number(item.getAttribute('aria-posinset')), {
+          place: Number(item.getAttribute('aria-posinset')),
+          size: Number(item.getAttribute('aria-setsize')),
+          top: box.top - top,
+          bottom: box.bottom - top,
+          room: parseFloat(getComputedStyle(item).marginBottom),
+        });
+      }
+      if (list.getBoundingClientRect().bottom <= innerHeight) break;
+      scrollBy(0, 2 * innerHeight);
+    }
+    return {
+      height: list.getBoundingClientRect().height,
+      inPage: list.querySelectorAll('li').length,
+      items: [...found.keys()].sort((a, b) => a - b).map((at) => found.get(at)),
+    };
+  });
+}
+
+describe('the list', () => {
+  test('is as tall as its items, whatever their heights', async () => {
+    const {context, page} = await openPage(browser);
+    // Results of every height: short and long, decoded and not, and a line
+    // that wraps many times.
+    const lines = [
+      'uif dbu', 'hello world',
+      'uif ' +
+          'b'.repeat(700),
+      '', 'xyz', 'uijt jt b uftu.', 'uif dbu '.repeat(60), 'no', 'uif',
+      'uif dbu.', 'last'
+    ];
+    await opened(page, 'eleven.txt', lines);
+    await waitForSummary(
+        page, 'eleven.txt: 11 lines: 5 decoded, 6 without answer');
+    const {height, items} = await itemBoxes(page);
+    assert.deepEqual(
+        items.map((item) => [item.place, item.size]),
+        lines.map((_, index) => [index + 1, 11]));
+    // Each item starts where the one before ends, with its room after it,
+    // and the list ends with the last.
+    items.forEach((item, index) => {
+      const start =
+          index === 0 ? 0 : items[index - 1].bottom + items[index - 1].room;
+      assert.ok(
+          Math.abs(item.top - start) < 1,
+          `item ${index + 1} at ${item.top}, not ${start}`);
+    });
+    const last = items[items.length - 1];
+    assert.ok(
+        Math.abs(height - (last.bottom + last.room)) < 1,
+        `the list is ${height} px tall, its items ${last.bottom + last.room}`);
+    await context.close();
+  });
+
+  test('of 40,000 runs: a few items in the page, each reached', async (t) => {
+    const {context, page} = await openPage(browser);
+    const lines =
+        Array.from({length: 40000}, (_, i) => `uif mjof ${i.toString(26)}`);
+    await opened(page, 'many.txt', lines);
+    await waitForSummary(
+        page, 'many.txt: 40,000 lines: 40,000 decoded, 0 without answer');
+    const sizes = await page.evaluate(
+        () => [...document.querySelectorAll('#results li')].map(
+            (item) => item.getAttribute('aria-setsize')));
+    t.diagnostic(`${sizes.length} items in the page`);
+    assert.ok(sizes.length < 200, `${sizes.length} items in the page at once`);
+    assert.ok(sizes.every((size) => size === '40000'));
+    // From the keyboard: the list is one stop of Tab, and the keys move
+    // through it, each item brought into view.
+    const focused = () => page.evaluate(() => {
+      const item = document.activeElement;
+      const box = item.getBoundingClientRect();
+      return {
+        place: Number(item.getAttribute('aria-posinset')),
+        output: item.querySelector('.output')?.textContent,
+        inView: box.top >= 0 && box.bottom <= innerHeight,
+      };
+    });
+    const shown = (index) => ({
+      place: index + 1,
+      output: escapedBytes(nativeRun(lines[index])
+                               .stdout.toString('latin1')
+                               .replace(/\r\n$/, '')) +
+          '\n',
+      inView: true,
+    });
+    await page.locator('#results li[tabindex="0"]').focus();
+    for (const [key, index] of [
+             ['End', 39999], ['ArrowUp', 39998], ['Home', 0],
+             ['ArrowDown', 1]]) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await focused(), shown(index), `after ${key}`);
+    }
+    await page.keyboard.press('PageDown');
+    const paged = await focused();
+    assert.ok(
+        paged.place > 3 && paged.inView, `PageDown went to ${paged.place}`);
+    // By scrolling: at the end of the list, its last items in order.
+    await page.evaluate(() => {
+      document.activeElement.blur();
+      const list = document.getElementById('results');
+      scrollTo(0, list.getBoundingClientRect().bottom + scrollY - innerHeight);
+    });
+    const tail = await page.evaluate(async () => {
+      await new Promise(
+          (resolve) =>
+              requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return [...document.querySelectorAll('#results li')].map(
+          (item) => Number(item.getAttribute('aria-posinset')));
+    });
+    assert.equal(tail[tail.length - 1], 40000);
+    assert.deepEqual(
+        tail, tail.map((_, i) => tail[0] + i),
+        'the items in the page follow each other');
+    await context.close();
+  });
+
+  test('read through by scrolling, every item in its place', async () => {
+    const {context, page} = await openPage(browser);
+    const lines = Array.from(
+        {length: 1500}, (_, i) => i % 3 ? `uif mjof ${i}` : `line ${i}`);
+    await opened(page, 'some.txt', lines);
+    await waitForSummary(
+        page, 'some.txt: 1,500 lines: 1,000 decoded, 500 without answer');
+    const items = await shownItems(page);
+    assert.equal(items.length, 1500);
+    assert.deepEqual(items.map((item) => item.line), lines);
+    assert.deepEqual(
+        items.map((item) => item.status),
+        lines.map((_, i) => i % 3 ? '0' : '1'));
+    await context.close();
+  });
+});
