@@ -23,6 +23,9 @@ const overscanViewports = 1;
 // At most this many items are in the page at once, whatever the heights
 // reckoned: in a page not laid out, every height may be 0.
 const mostItems = 400;
+// Items are measured and the list placed again at most this many times a
+// frame, as new items come into the page.
+const placings = 4;
 // What a reason or a note is reckoned to take a row, in the widths of its
 // font's average character, before it is laid out.
 const proseSample = 'No answer (exit status 1): no clue word at any shift';
@@ -35,16 +38,18 @@ const proseSample = 'No answer (exit status 1): no clue word at any shift';
 const kinds = ['running', 'decoded', 'unanswered'];
 /**
  * An item in the page: the entry's index, its element, what it shows, for
- * a decoded result where its pieces go and how many of them are shown.
+ * a decoded result where its pieces go and how many of them are shown, and
+ * whether it changed since it was last measured.
  * @typedef {{index: number, element: HTMLElement, key: string | FileRun,
  *     result: Result | undefined, piecesShown: number,
- *     output: HTMLElement | null}} Item
+ *     output: HTMLElement | null, fresh: boolean}} Item
  */
 /**
  * What the page's style makes of an item, measured once for each width of
- * the list: the heights of its rows in pixels, and how many characters of
- * each kind of text fill a row.
- * @typedef {{frame: number, where: number, headRow: number,
+ * the list: in pixels, what an item takes beside its rows (its padding,
+ * its borders and the room after it) and that room alone, the heights of
+ * its rows, and how many characters of each kind of text fill a row.
+ * @typedef {{frame: number, gap: number, where: number, headRow: number,
  *     headColumns: number, bodyRow: number, bodyColumns: number,
  *     outputRow: number, outputColumns: number, noteRow: number,
  *     noteColumns: number}} Metrics
@@ -167,6 +172,11 @@ export class ResultList {
     this.current = 0;
     /** @type {Metrics | null} */
     this.metrics = null;
+    /**
+     * The rows of each decoded output so far, at the width measured.
+     * @type {WeakMap<Decoded, {pieces: number, rows: number}>}
+     */
+    this.rowsCounted = new WeakMap();
     this.width = 0;
     this.resized = new ResizeObserver((entries) => this.measured(entries));
     new ResizeObserver(() => {
@@ -305,14 +315,50 @@ export class ResultList {
 
   /**
    * Puts in the page the items near the viewport and the one the keyboard
-   * reaches, takes out the others, and places each; adds pieces of output
-   * until the time is up: true if some are left to add.
+   * reaches, takes out the others, measures those new or changed, and
+   * places each; adds pieces of output until the time is up: true if some
+   * are left to add.  Items are measured here as they come, not only as
+   * the ResizeObserver tells, which it does only in a page that draws
+   * frames: a page out of sight must lay them out as truly.  Their heights
+   * decide which items are near the viewport, so that is asked again while
+   * new ones come, a few times at most.
    * @param {() => boolean} due
    */
   render(due) {
-    const {element, heights, length} = this;
+    const {element, heights} = this;
+    let wanted = this.place();
+    let piecesLeft = false;
+    for (let pass = 1;; ++pass) {
+      for (const index of wanted) {
+        const item = /** @type {Item} */ (this.items.get(index));
+        if (!this.showPieces(item, due)) piecesLeft = true;
+      }
+      const fresh =
+          wanted.map((index) => /** @type {Item} */ (this.items.get(index)))
+              .filter((item) => item.fresh);
+      if (fresh.length === 0 || pass === placings) break;
+      this.setHeights(fresh.map((item) => {
+        item.fresh = false;
+        return [item, item.element.getBoundingClientRect().height];
+      }));
+      wanted = this.place();
+    }
+    for (const index of wanted) {
+      const {style} = /** @type {Item} */ (this.items.get(index)).element;
+      const at = `${heights.before(index)}px`;
+      if (style.top !== at) style.top = at;
+    }
     element.style.height = `${heights.total()}px`;
-    if (length === 0) return false;
+    return piecesLeft;
+  }
+
+  /**
+   * Puts in the page the items near the viewport by the heights known, and
+   * takes out the others: the indices of those in the page, in order.
+   */
+  place() {
+    const {element, heights, length} = this;
+    if (length === 0) return [];
     const top = -element.getBoundingClientRect().top;
     const overscan = innerHeight * overscanViewports;
     const first = heights.indexAt(Math.max(0, top - overscan));
@@ -336,23 +382,13 @@ export class ResultList {
     // In the page's order, so that the items read in the list's order.
     for (let i = wanted.length - 1; i >= 0; --i) {
       const index = wanted[i];
-      let item = this.items.get(index);
-      if (!item) {
-        item = this.add(index, next);
-      }
+      /** @type {Item} */
+      const item = this.items.get(index) ?? this.add(index, next);
       next = item.element;
-      const {style} = item.element;
-      const at = `${heights.before(index)}px`;
-      if (style.top !== at) style.top = at;
       item.element.setAttribute('aria-setsize', String(length));
       item.element.tabIndex = index === current ? 0 : -1;
     }
-    let piecesLeft = false;
-    for (const index of wanted) {
-      const item = /** @type {Item} */ (this.items.get(index));
-      if (!this.showPieces(item, due)) piecesLeft = true;
-    }
-    return piecesLeft;
+    return wanted;
   }
 
   /**
@@ -373,6 +409,7 @@ export class ResultList {
       result: this.results[index],
       piecesShown: 0,
       output: null,
+      fresh: true,
     };
     this.fill(item, item.key, item.result);
     this.items.set(index, item);
@@ -390,34 +427,51 @@ export class ResultList {
   }
 
   /**
-   * Takes the heights of items laid out, keeping what is in view where it
-   * was: an item above it that grows moves the page down as far.
+   * Takes the heights of items laid out, as the ResizeObserver tells them.
    * @param {ResizeObserverEntry[]} entries
    */
   measured(entries) {
-    const {element, heights} = this;
-    const gap = this.measure().frame;
-    const top = -element.getBoundingClientRect().top;
-    const anchor = heights.indexAt(Math.max(0, top));
-    const anchorOffset = heights.before(anchor) - top;
+    /** @type {[Item, number][]} */
+    const sizes = [];
     for (const entry of entries) {
       const item = this.itemOf.get(entry.target);
       if (!item || this.items.get(item.index) !== item) continue;
-      const size = entry.borderBoxSize?.[0]?.blockSize ??
-          entry.target.getBoundingClientRect().height;
-      heights.set(item.index, size + gap);
+      sizes.push([
+        item,
+        entry.borderBoxSize?.[0]?.blockSize ??
+            entry.target.getBoundingClientRect().height,
+      ]);
     }
+    this.setHeights(sizes);
+    this.render(() => true);
+  }
+
+  /**
+   * Sets the heights of items laid out, with the room after each, keeping
+   * what is in view where it was: an item above it that grows moves the
+   * page down as far.
+   * @param {[Item, number][]} sizes
+   */
+  setHeights(sizes) {
+    const {element, heights} = this;
+    const {gap} = this.measure();
+    const top = -element.getBoundingClientRect().top;
+    const anchor = heights.indexAt(Math.max(0, top));
+    const anchorOffset = heights.before(anchor) - top;
+    for (const [item, size] of sizes) heights.set(item.index, size + gap);
     if (top > 0) {
       const moved = heights.before(anchor) - anchorOffset - top;
+      // The list must be as tall as it now is before the page can move.
+      element.style.height = `${heights.total()}px`;
       if (moved !== 0) scrollBy(0, moved);
     }
-    this.render(() => true);
   }
 
   // A new width wraps every text anew: each height is reckoned again.
   widthChanged() {
     this.width = this.element.clientWidth;
     this.metrics = null;
+    this.rowsCounted = new WeakMap();
     for (let index = 0; index < this.length; ++index) {
       this.heights.set(
           index, this.estimate(this.keys[index], this.results[index]));
@@ -454,16 +508,21 @@ export class ResultList {
   moveTo(index) {
     const {element, heights} = this;
     this.current = index;
-    const listTop = element.getBoundingClientRect().top;
-    const itemTop = listTop + heights.before(index);
-    const itemBottom = itemTop + heights.at(index);
-    // The page scrolls by whole pixels, and the list may start between two.
-    if (itemTop < 0 || heights.at(index) > innerHeight) {
-      scrollBy(0, Math.floor(itemTop));
-    } else if (itemBottom > innerHeight) {
-      scrollBy(0, Math.ceil(itemBottom - innerHeight));
+    // The item's height, and those of the items about it, may be known only
+    // once they are in the page: the second time, the page moves by what
+    // the measuring changed.
+    for (let pass = 0; pass < 2; ++pass) {
+      const itemTop =
+          element.getBoundingClientRect().top + heights.before(index);
+      const itemBottom = itemTop + heights.at(index);
+      // The page scrolls by whole pixels, and the list may start between two.
+      if (itemTop < 0 || heights.at(index) > innerHeight) {
+        scrollBy(0, Math.floor(itemTop));
+      } else if (itemBottom > innerHeight) {
+        scrollBy(0, Math.ceil(itemBottom - innerHeight));
+      }
+      this.render(() => true);
     }
-    this.render(() => true);
     const item = /** @type {Item} */ (this.items.get(index));
     item.element.focus({preventScroll: true});
   }
@@ -479,6 +538,7 @@ export class ResultList {
     item.result = result;
     item.piecesShown = 0;
     item.output = null;
+    item.fresh = true;
     const fileSize = this.work.file?.size;
     const parts = [];
     if (typeof key !== 'string') {
@@ -562,6 +622,7 @@ export class ResultList {
       piece.style.containIntrinsicBlockSize =
           `auto ${rowsOf(text, outputColumns) * outputRow}px`;
       output.append(piece);
+      item.fresh = true;
     }
     item.piecesShown = shown;
     return shown === pieces.length && !decoded.rest;
@@ -582,10 +643,7 @@ export class ResultList {
         metrics.headRow;
     if (result === undefined) return height + metrics.bodyRow;
     if (result.status === 0) {
-      let rows = 0;
-      for (const piece of /** @type {Decoded} */ (result).pieces) {
-        rows += rowsOf(shownPiece(piece), metrics.outputColumns);
-      }
+      const rows = this.outputRows(/** @type {Decoded} */ (result));
       return height + metrics.bodyRow + Math.max(1, rows) * metrics.outputRow;
     }
     const {message} = /** @type {{message: string}} */ (result);
@@ -597,6 +655,23 @@ export class ResultList {
       height += metrics.noteRow * rowsOf(note, metrics.noteColumns);
     }
     return height;
+  }
+
+  /**
+   * The rows of a decoded result's output at the list's width, counted
+   * once for each piece: a result whose pieces still come is reckoned again
+   * as each comes.
+   * @param {Decoded} result
+   */
+  outputRows(result) {
+    const {outputColumns} = this.measure();
+    const counted = this.rowsCounted.get(result) ?? {pieces: 0, rows: 0};
+    const {pieces} = result;
+    for (; counted.pieces < pieces.length; ++counted.pieces) {
+      counted.rows += rowsOf(shownPiece(pieces[counted.pieces]), outputColumns);
+    }
+    this.rowsCounted.set(result, counted);
+    return counted.rows;
   }
 
   /**
@@ -627,8 +702,8 @@ export class ResultList {
     const [whereRow, headRow, bodyRow, outputRow, noteRow] =
         parts.map((part) => part.getBoundingClientRect().height);
     const inner = whereRow + headRow + bodyRow + outputRow + noteRow;
-    const frame = probe.getBoundingClientRect().height - inner +
-        parseFloat(getComputedStyle(probe).marginBottom);
+    const gap = parseFloat(getComputedStyle(probe).marginBottom);
+    const frame = probe.getBoundingClientRect().height - inner + gap;
     const room = head.clientWidth;
     /** @param {HTMLElement} part @param {string} text */
     const columns = (part, text) => {
@@ -642,6 +717,7 @@ export class ResultList {
     const mono = 'x'.repeat(64);
     this.metrics = {
       frame,
+      gap,
       where: whereRow,
       headRow,
       headColumns: columns(head, mono),

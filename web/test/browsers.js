@@ -421,8 +421,12 @@ const webdriverKeys = {
   Alt: '\uE00A',
   Tab: '\uE004',
   Enter: '\uE007',
+  PageUp: '\uE00E',
+  PageDown: '\uE00F',
   End: '\uE010',
   Home: '\uE011',
+  ArrowUp: '\uE013',
+  ArrowDown: '\uE015',
   Backspace: '\uE003',
   '\n': '\uE007',
 };
@@ -500,7 +504,8 @@ async function launchWebKit(
         throw new Error(`no WebDriver key for ${key}`);
       })());
   // The driver keeps one window open all along, so that the session lives;
-  // each page gets a window of its own, as each playwright page a tab.
+  // each page gets a window of its own, not a tab: a tab behind the first
+  // is out of sight, and a page out of sight draws no frames.
   let current = await call('GET', `${session}/window`);
   const use = async (handle) => {
     if (handle !== current) {
@@ -509,7 +514,8 @@ async function launchWebKit(
     }
   };
   const newDriver = async () => {
-    const {handle} = await call('POST', `${session}/window/new`, {type: 'tab'});
+    const {handle} =
+        await call('POST', `${session}/window/new`, {type: 'window'});
     await use(handle);
     // WebDriver's reference to the element that a script's expression gives.
     const elementId = async (element) => {

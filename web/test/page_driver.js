@@ -193,13 +193,16 @@ export async function waitForSummary(page, text, timeout = 300000) {
 // What each item of the results shows, read as a user reads them: the page
 // holds only the items near the viewport, so the list is scrolled through
 // from its top, two viewports a step (the page keeps one beyond each edge),
-// until every place in the list has been seen.  Each item: its place, the
+// until every place in the list has been seen.  A page out of sight
+// (WebKit's window under Xvfb) draws no frames, and goes on in tasks, so
+// there a short wait stands for the two frames.  Each item: its place, the
 // classes of what it shows and their texts, and its status.
 export async function shownItems(page) {
   return page.evaluate(async () => {
     const list = document.getElementById('results');
     const frame = () => new Promise(
-        (resolve) =>
+        (resolve) => document.hidden ?
+            setTimeout(resolve, 50) :
             requestAnimationFrame(() => requestAnimationFrame(resolve)));
     const text = (item, name) =>
         item.querySelector(`.${name}`)?.textContent ?? null;

@@ -45,7 +45,8 @@ function itemBoxes(page) {
     scrollTo(0, list.getBoundingClientRect().top + scrollY);
     for (;;) {
       await new Promise(
-          (resolve) =>
+          (resolve) => document.hidden ?
+              setTimeout(resolve, 50) :
               requestAnimationFrame(() => requestAnimationFrame(resolve)));
       const top = list.getBoundingClientRect().top;
       for (const item of list.querySelectorAll('li')) {
@@ -155,7 +156,8 @@ describe('the list', () => {
     });
     const tail = await page.evaluate(async () => {
       await new Promise(
-          (resolve) =>
+          (resolve) => document.hidden ?
+              setTimeout(resolve, 50) :
               requestAnimationFrame(() => requestAnimationFrame(resolve)));
       return [...document.querySelectorAll('#results li')].map(
           (item) => Number(item.getAttribute('aria-posinset')));
