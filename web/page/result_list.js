@@ -160,6 +160,8 @@ export class ResultList {
     // The entry whose result's pieces still come, or -1.
     this.growing = -1;
     this.showScheduled = false;
+    // Whether an item in the page has pieces of its output still to show.
+    this.piecesLeft = false;
     // How many of the entries taken in are of each kind, kept as they
     // change, so that telling the outcome does not walk every line.
     /** @type {Record<Kind, number>} */
@@ -201,9 +203,13 @@ export class ResultList {
     this.showFrom = Math.min(this.showFrom, index);
   }
 
-  /** Whether every entry is taken in as it is. */
+  /**
+   * Whether every entry is taken in as it is, and the items in the page
+   * show all of their output.
+   */
   upToDate() {
-    return this.showFrom >= this.work.count() && this.growing < 0;
+    return this.showFrom >= this.work.count() && this.growing < 0 &&
+        !this.piecesLeft;
   }
 
   // The next slice goes just before a frame, so that each frame lays out
@@ -230,8 +236,8 @@ export class ResultList {
     const start = performance.now();
     const due = () => performance.now() - start > sliceMilliseconds;
     const more = this.takeIn(due) || this.growing >= 0;
-    const piecesLeft = this.render(due);
-    if (more || piecesLeft) this.scheduleShow();
+    this.piecesLeft = this.render(due);
+    if (more || this.piecesLeft) this.scheduleShow();
     this.shown();
   }
 
