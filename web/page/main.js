@@ -57,15 +57,19 @@ function run(worker) {
   // The list tells the progress after each slice that it shows.
   list.shown = () => progress.tell();
   const copySave = new CopySave(work, copyButton, byId('copy-status'));
-  // The chooser names the file whose results show, and no other.
-  /** @type {FileList | null} */
-  let shownFiles = null;
+  // The chooser names the file whose results show, and no other.  It is
+  // given a list of its own each time: emptying the chooser empties the
+  // list that it holds.
+  /** @type {File | null} */
+  let shownFile = null;
   const nameShownFile = () => {
-    if (shownFiles) {
-      fileInput.files = shownFiles;
-    } else {
+    if (!shownFile) {
       fileInput.value = '';
+      return;
     }
+    const named = new DataTransfer();
+    named.items.add(shownFile);
+    fileInput.files = named.files;
   };
 
   worker.onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
@@ -79,7 +83,7 @@ function run(worker) {
     const shownBefore = work.file ? Infinity : work.count();
     if (work.file) {
       fileStatus.textContent = '';
-      shownFiles = null;
+      shownFile = null;
       nameShownFile();
     }
     const {waiting, same} = work.edit(textarea.value);
@@ -109,9 +113,7 @@ function run(worker) {
     }
     if (!work.isLatest(request)) return;
     const file = work.openFile(chosen.name, bytes.length);
-    const named = new DataTransfer();
-    named.items.add(chosen);
-    shownFiles = named.files;
+    shownFile = chosen;
     nameShownFile();
     copySave.forget();
     fileStatus.textContent = `Showing the results of ${chosen.name}; ` +
