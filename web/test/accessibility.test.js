@@ -17,7 +17,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {launch} from './browsers.js';
 import {engine} from './native.js';
-import {linesBox, openFile, openPage, waitForSummary} from './page_driver.js';
+import {openFile, openPage, waitForSummary} from './page_driver.js';
 
 const axeSource = readFileSync(
     createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -85,8 +85,10 @@ for (const colorScheme of ['light', 'dark']) {
           await page.evaluate(fileRunning),
           'the file had run to its end before axe-core had looked');
 
-      const box = linesBox(page);
-      await box.pressSequentially('gur png\nhello world');
+      // Found by its id: a search of the accessibility tree, as linesBox
+      // makes, takes minutes in Firefox while thousands of the file's
+      // results are in it.
+      await page.locator('#lines').pressSequentially('gur png\nhello world');
       await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
       found.after = await violations(page);
       t.diagnostic(`${engine}, ${colorScheme}: ${
