@@ -15,7 +15,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {launch} from './browsers.js';
 import {engine} from './native.js';
-import {linesBox, openFile, openPage, resetMeasures, summariesTold, waitForSummary} from './page_driver.js';
+import {linesBox, openFile, openPage, resetMeasures, waitForSummary} from './page_driver.js';
 
 let browser;
 let folder;
@@ -83,10 +83,12 @@ describe('the file chooser', () => {
         await opened();
         await resetMeasures(page);
         await openFile(page, 'chosen', file);
+        // The summary told the same before: the run is seen in what it
+        // said between.
+        await page.waitForFunction(
+            () => window.measured.told.includes('Decoding a.txt…'), null,
+            {timeout: 10000});
         await waitForSummary(page, aTold);
-        assert.ok(
-            (await summariesTold(page)).includes('Decoding a.txt…'),
-            'the same file chosen again did not run again');
         assert.deepEqual(await chosenNames(page), ['a.txt']);
         await context.close();
       });
