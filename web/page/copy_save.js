@@ -21,6 +21,12 @@ export class CopySave {
     this.status = status;
   }
 
+  // What the status told of a copy or a save no longer holds once the
+  // results have changed.
+  forget() {
+    this.status.textContent = '';
+  }
+
   /** The copy's text, in parts. */
   parts() {
     /** @type {string[]} */

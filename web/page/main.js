@@ -57,6 +57,20 @@ function run(worker) {
   // The list tells the progress after each slice that it shows.
   list.shown = () => progress.tell();
   const copySave = new CopySave(work, copyButton, byId('copy-status'));
+  // The chooser names the file whose results show, and no other.  It is
+  // given a list of its own each time: emptying the chooser empties the
+  // list that it holds.
+  /** @type {File | null} */
+  let shownFile = null;
+  const nameShownFile = () => {
+    if (!shownFile) {
+      fileInput.value = '';
+      return;
+    }
+    const named = new DataTransfer();
+    named.items.add(shownFile);
+    fileInput.files = named.files;
+  };
 
   worker.onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
     const from = work.received(event.data);
@@ -65,8 +79,15 @@ function run(worker) {
   };
 
   function edited() {
-    if (work.file) fileStatus.textContent = '';
+    // A copy or save told of goes with any result changed: all of a file's.
+    const shownBefore = work.file ? Infinity : work.count();
+    if (work.file) {
+      fileStatus.textContent = '';
+      shownFile = null;
+      nameShownFile();
+    }
     const {waiting, same} = work.edit(textarea.value);
+    if (same < Math.max(shownBefore, work.count())) copySave.forget();
     // The worker takes this list in place of the one before.
     worker.postMessage(linesMessage(waiting));
     list.changedFrom(same);
@@ -86,11 +107,15 @@ function run(worker) {
       if (work.isLatest(request)) {
         fileStatus.textContent = `Could not read ${chosen.name}: ${
             /** @type {Error} */ (error).message}`;
+        nameShownFile();
       }
       return;
     }
     if (!work.isLatest(request)) return;
     const file = work.openFile(chosen.name, bytes.length);
+    shownFile = chosen;
+    nameShownFile();
+    copySave.forget();
     fileStatus.textContent = `Showing the results of ${chosen.name}; ` +
         'an edit of the lines above shows theirs again.' +
         (others > 0 ? ` One file at a time: ${counted(others, 'other')} ` +
@@ -107,10 +132,14 @@ function run(worker) {
   saveButton.addEventListener('click', () => copySave.save());
   fileInput.addEventListener('change', () => {
     const [chosen] = fileInput.files ?? [];
-    // Cleared, so that choosing the same file again runs it again.
-    fileInput.value = '';
     if (chosen) openFile(chosen);
   });
+  // Emptied as the chooser opens, so that choosing the same file again
+  // runs it again; a choice cancelled leaves the name as it was.
+  fileInput.addEventListener('click', () => {
+    fileInput.value = '';
+  });
+  fileInput.addEventListener('cancel', nameShownFile);
   // A file dropped anywhere on the page is opened, not shown by the
   // browser in place of the page.
   /**

@@ -15,6 +15,17 @@ const progressDelayMilliseconds = 250;
  *     buttons: HTMLButtonElement[]}} ProgressElements
  */
 
+/**
+ * What the program said of a file with no bytes, which it still ran over
+ * once: not a line, but no input at all.  Null for any other file.
+ * @param {import('./work.js').OpenedFile} file
+ */
+function emptyFile(file) {
+  const [run] = file.runs;
+  if (file.size !== 0 || !run || !('message' in run.result)) return null;
+  return `an empty file: ${run.result.message}`;
+}
+
 export class Progress {
   /**
    * @param {ProgressElements} elements; the buttons are those that want
@@ -68,7 +79,8 @@ export class Progress {
     box.hidden = true;
     const outcome = `${counted(count, 'line')}: ${formatted(decoded)} ` +
         `decoded, ${formatted(unanswered)} without answer`;
-    const told = file ? `${file.name}: ${outcome}` : count === 0 ? '' : outcome;
+    let told = count === 0 ? '' : outcome;
+    if (file) told = `${file.name}: ${emptyFile(file) ?? outcome}`;
     if (summary.textContent !== told) summary.textContent = told;
     summary.removeAttribute('aria-busy');
   }

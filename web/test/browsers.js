@@ -301,6 +301,19 @@ class Page {
     return this.driver.requests();
   }
 
+  // A script's source run in the page by the driver, as a script of the
+  // page's own would run, past the page's policy that refuses any other.
+  async addScript(source) {
+    await this.driver.addScript(source);
+  }
+
+  // The size of the page's viewport, in CSS pixels, as near as the engine
+  // lets it come (its `limits` tell where it cannot): the size it has.
+  async setViewportSize(size) {
+    await this.driver.setViewportSize(size);
+    return this.evaluateSource('({width: innerWidth, height: innerHeight})');
+  }
+
   // The elements of the role, and of the accessible name if one is given,
   // in the engine's own accessibility tree.
   getByRole(role, {name} = {}) {
@@ -340,11 +353,22 @@ class Context {
   }
 }
 
-// Chromium and Firefox through puppeteer-core.
-async function launchPuppeteer(engine, executable) {
-  const options = engine === 'chromium' ?
-      {browser: 'chrome', args: chromiumFlags} :
-      {browser: 'firefox', extraPrefsFirefox: firefoxPrefs};
+// Chromium and Firefox through puppeteer-core.  Chromium's colour scheme
+// is emulated in each page through the DevTools protocol; Firefox's is a
+// preference that overrides the system's for content, which its driver over
+// WebDriver BiDi cannot set after launch.
+async function launchPuppeteer(engine, executable, colorScheme) {
+  const options =
+      engine === 'chromium' ? {browser: 'chrome', args: chromiumFlags} : {
+        browser: 'firefox',
+        extraPrefsFirefox: {
+          ...firefoxPrefs,
+          ...(colorScheme && {
+            'layout.css.prefers-color-scheme.content-override':
+                colorScheme === 'dark' ? 0 : 1,
+          }),
+        },
+      };
   const browser = await puppeteer.launch(
       {...options, executablePath: executable, headless: true});
   const newDriver = async ({permissions = []} = {}) => {
@@ -356,6 +380,10 @@ async function launchPuppeteer(engine, executable) {
       }
     }
     const page = await context.newPage();
+    if (engine === 'chromium' && colorScheme) {
+      await page.emulateMediaFeatures(
+          [{name: 'prefers-color-scheme', value: colorScheme}]);
+    }
     const requested = [];
     page.on('request', (request) => requested.push(request.url()));
     const driver = {
@@ -398,6 +426,10 @@ async function launchPuppeteer(engine, executable) {
         await handle.dispose();
       },
       requests: async () => requested,
+      setViewportSize: (size) => page.setViewport(size),
+      addScript: async (source) => {
+        await page.evaluate(source);
+      },
     };
     return {driver, close: () => context.close()};
   };
@@ -445,14 +477,20 @@ async function freePort() {
   });
 }
 
+// WebKitGTK takes its colour scheme from the GTK theme, whose dark variant
+// a theme name can ask for; MiniBrowser inherits the driver's environment.
 async function launchWebKit(
-    {WEBKIT_WEBDRIVER: driverPath, MINIBROWSER: binary}) {
+    {WEBKIT_WEBDRIVER: driverPath, MINIBROWSER: binary}, colorScheme) {
   if (!process.env.DISPLAY) {
     throw new Error(
         'WebKitGTK\'s MiniBrowser has no headless mode: run under xvfb-run');
   }
   const port = await freePort();
-  const server = spawn(driverPath, [`--port=${port}`], {stdio: 'ignore'});
+  const env = {...process.env};
+  if (colorScheme) {
+    env.GTK_THEME = colorScheme === 'dark' ? 'Adwaita:dark' : 'Adwaita';
+  }
+  const server = spawn(driverPath, [`--port=${port}`], {stdio: 'ignore', env});
   // The driver would outlive a run that stops before closing the session.
   process.on('exit', () => server.kill());
   const base = `http://127.0.0.1:${port}`;
@@ -628,6 +666,29 @@ async function launchWebKit(
       // entries name what it fetched.
       requests: () => driver.evaluate(
           `performance.getEntriesByType('resource').map((entry) => entry.name)`),
+      addScript: async (source) => {
+        await use(handle);
+        await call(
+            'POST', `${session}/execute/sync`, {script: source, args: []});
+      },
+      // WebDriver sizes the window, toolbar and all: the window grows by
+      // what the page's viewport lacks, once the first size shows it.
+      // MiniBrowser's toolbar keeps the window from being narrower than
+      // itself, so the viewport may stay wider than asked: the size it
+      // has is the answer.
+      setViewportSize: async ({width, height}) => {
+        await use(handle);
+        const viewport = () =>
+            driver.evaluate('({width: innerWidth, height: innerHeight})');
+        await call('POST', `${session}/window/rect`, {width, height});
+        const inner = await viewport();
+        const outer = await call('GET', `${session}/window/rect`);
+        await call('POST', `${session}/window/rect`, {
+          width: outer.width + width - inner.width,
+          height: outer.height + height - inner.height,
+        });
+        return viewport();
+      },
     };
     const close = async () => {
       await use(handle);
@@ -646,6 +707,8 @@ async function launchWebKit(
           'the tests watch is set up once the page has loaded',
       requests: 'classic WebDriver reports no network traffic: the page\'s ' +
           'resource timing entries stand for its requests',
+      viewport: 'MiniBrowser\'s window is no narrower than its toolbar, ' +
+          'so a narrower viewport stays as wide as that',
       roles: 'classic WebDriver finds no element by role: every element\'s ' +
           'computed role is asked for, and a locator that found its element ' +
           'keeps it while it keeps its role and name',
@@ -661,8 +724,10 @@ async function launchWebKit(
   };
 }
 
-// The engine named, launched; its executables must exist.
-export async function launch(engine) {
+// The engine named, launched; its executables must exist.  A colorScheme
+// of 'light' or 'dark' is the one that its pages prefer, as a system's
+// setting would make it; without one, the system's.
+export async function launch(engine, {colorScheme} = {}) {
   const found = engines[engine];
   if (!found) {
     throw new Error(
@@ -674,6 +739,6 @@ export async function launch(engine) {
       throw new Error(`${name} must name an existing file (it is ${file})`);
     }
   }
-  if (engine === 'webkit') return launchWebKit(executables);
-  return launchPuppeteer(engine, Object.values(executables)[0]);
+  if (engine === 'webkit') return launchWebKit(executables, colorScheme);
+  return launchPuppeteer(engine, Object.values(executables)[0], colorScheme);
 }

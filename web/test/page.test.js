@@ -528,7 +528,10 @@ describe('whole files', () => {
       const expected = runs.map(shownResultOf);
       const {context, page, requests} = await openPage(browser);
       await openFile(page, way, file);
-      await waitForSummary(page, `${name}: ${summaryOf(expected)}`);
+      // An empty file is no line: the summary tells what the program said.
+      const told = bytes.length === 0 ? `an empty file: ${expected[0].reason}` :
+                                        summaryOf(expected);
+      await waitForSummary(page, `${name}: ${told}`);
       const items = await shownItems(page);
       assert.deepEqual(
           items.map(
