@@ -500,7 +500,9 @@ async function launchWebKit(
         throw new Error(`no WebDriver key for ${key}`);
       })());
   // The driver keeps one window open all along, so that the session lives;
-  // each page gets a window of its own, as each playwright page a tab.
+  // each page gets a window of its own, as each playwright page a tab.  Not
+  // a tab: MiniBrowser hides every tab but the one it shows, and a hidden
+  // page has no animation frames.
   let current = await call('GET', `${session}/window`);
   const use = async (handle) => {
     if (handle !== current) {
@@ -509,7 +511,8 @@ async function launchWebKit(
     }
   };
   const newDriver = async () => {
-    const {handle} = await call('POST', `${session}/window/new`, {type: 'tab'});
+    const {handle} =
+        await call('POST', `${session}/window/new`, {type: 'window'});
     await use(handle);
     // WebDriver's reference to the element that a script's expression gives.
     const elementId = async (element) => {
