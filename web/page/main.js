@@ -5,6 +5,7 @@
 import {fileMessage, linesMessage, moduleMessage} from '../shared/messages.js';
 
 import {CopySave} from './copy_save.js';
+import {pastedBytes, pastedName, tooLargeForBox} from './pasted_text.js';
 import {Progress} from './progress.js';
 import {lineHeadLength, ResultList} from './result_list.js';
 import {counted} from './words.js';
@@ -97,8 +98,11 @@ function run(worker) {
   // Runs the program over the file's bytes, as the console does over a
   // file given as standard input, one run after another until it is used
   // up; the results show in place of the lines'.
-  /** @param {File} chosen @param {number} [others] */
-  async function openFile(chosen, others = 0) {
+  /**
+   * @param {File} chosen @param {number} [others] @param {string} [why] what
+   *     to say first of how it came to be opened
+   */
+  async function openFile(chosen, others = 0, why = '') {
     const request = work.request();
     let bytes;
     try {
@@ -116,7 +120,7 @@ function run(worker) {
     shownFile = chosen;
     nameShownFile();
     copySave.forget();
-    fileStatus.textContent = `Showing the results of ${chosen.name}; ` +
+    fileStatus.textContent = why + `Showing the results of ${chosen.name}; ` +
         'an edit of the lines above shows theirs again.' +
         (others > 0 ? ` One file at a time: ${counted(others, 'other')} ` +
                  'dropped with it went unread.' :
@@ -128,6 +132,16 @@ function run(worker) {
   }
 
   textarea.addEventListener('input', edited);
+  // The box keeps what it had.
+  textarea.addEventListener('paste', (event) => {
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    if (!tooLargeForBox(text)) return;
+    event.preventDefault();
+    openFile(
+        new File([pastedBytes(text)], pastedName), 0,
+        `The paste of ${counted(text.length, 'character')} is too large ` +
+            'for the box to show well, so it runs as a file of its text. ');
+  });
   copyButton.addEventListener('click', () => copySave.copy());
   saveButton.addEventListener('click', () => copySave.save());
   fileInput.addEventListener('change', () => {

@@ -542,8 +542,9 @@ async function launchWebKit(
         throw new Error(`no WebDriver key for ${key}`);
       })());
   // The driver keeps one window open all along, so that the session lives;
-  // each page gets a window of its own, not a tab: a tab behind the first
-  // is out of sight, and a page out of sight draws no frames.
+  // each page gets a window of its own, as each playwright page a tab.  Not
+  // a tab: MiniBrowser hides every tab but the one it shows, and a hidden
+  // page has no animation frames.
   let current = await call('GET', `${session}/window`);
   const use = async (handle) => {
     if (handle !== current) {

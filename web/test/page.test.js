@@ -17,9 +17,11 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
+import {pastedName, tooLargeForBox} from '../page/pasted_text.js';
+
 import {launch} from './browsers.js';
 import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun, pageUrl} from './native.js';
-import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, shownItems, waitForSummary} from './page_driver.js';
+import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, shownItems, summaryOf, waitForSummary} from './page_driver.js';
 
 // The page's way of showing bytes: each CR LF a line end, and the rest
 // escaped.
@@ -79,15 +81,6 @@ function linesOf(text) {
   const lines = text.split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   return lines;
-}
-
-function summaryOf(results) {
-  const count = (n) => n.toLocaleString('en');
-  const decoded = results.filter((result) => result.status === '0').length;
-  const unanswered = results.length - decoded;
-  const noun = results.length === 1 ? 'line' : 'lines';
-  return `${count(results.length)} ${noun}: ${count(decoded)} decoded, ` +
-      `${count(unanswered)} without answer`;
 }
 
 async function shownResults(page) {
@@ -170,12 +163,16 @@ const lineCases = [
   ],
 ];
 
+// A paste too large for the box runs as a file of its text, and the box
+// keeps what it had; the program ends a file's last line at its end as at
+// a line feed.
 describe('each line shows what the native program writes for it', () => {
   for (const [way, name, text] of lineCases) {
     test(`${way}: ${name}`, async () => {
       const {context, page, requests} = await openPage(browser);
       const lines = linesOf(text);
       const expected = lines.map(nativeResult);
+      const asFile = way === 'pasted' && tooLargeForBox(text);
       const box = linesBox(page);
       if (way === 'typed') {
         await box.pressSequentially(text);
@@ -185,8 +182,14 @@ describe('each line shows what the native program writes for it', () => {
       } else {
         await paste(page, text);
       }
-      await waitForSummary(page, summaryOf(expected));
+      await waitForSummary(
+          page,
+          asFile ? `${pastedName}: ${summaryOf(expected)}` :
+                   summaryOf(expected));
       assert.deepEqual(await shownResults(page), expected);
+      if (asFile) {
+        assert.equal(await box.evaluate((element) => element.value), '');
+      }
       await assertClean(page, requests);
       await context.close();
     });
@@ -278,7 +281,8 @@ describe('large pastes', () => {
         'b'.repeat(mebibyte - 4);
     await resetMeasures(page);
     await paste(page, line);
-    await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
+    await waitForSummary(
+        page, `${pastedName}: 1 line: 1 decoded, 0 without answer`);
     t.diagnostic(`one 1 MiB line: ${JSON.stringify(await measure(page))}`);
     await context.close();
   });

@@ -17,8 +17,9 @@ import {pageUrl} from './native.js';
 // of its last change.  `watchWorker(listener)` in the page adds a listener
 // for the messages of every worker that the page posts to, from its next
 // message on: where the init scripts run after the page's own, the page's
-// worker is found only at the page's next message to it.
-export async function openPage(browser) {
+// worker is found only at the page's next message to it.  The page is the
+// one under test unless `url` names another.
+export async function openPage(browser, url = pageUrl) {
   const context = await browser.newContext(
       {permissions: ['clipboard-read', 'clipboard-write']});
   await context.addInitScript(() => {
@@ -65,9 +66,12 @@ export async function openPage(browser) {
       }).observe({type, buffered: true});
     }
     // Only the frames after an input count, so that the list stays short
-    // while the page waits.
+    // while the page waits.  Each frame's time is taken when its callback
+    // runs, not from the engine's timestamp for the frame, which each engine
+    // takes at a point of its own.
     let lastFrame = null;
-    const frame = (time) => {
+    const frame = () => {
+      const time = performance.now();
       if (measured.input !== null && lastFrame !== null) {
         measured.frames.push({start: lastFrame, duration: time - lastFrame});
       }
@@ -75,9 +79,13 @@ export async function openPage(browser) {
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
-    document.addEventListener('input', (event) => {
-      measured.input ??= event.timeStamp;
-    }, true);
+    // The input is the first of these: a paste that the page takes as a
+    // file has no input event, nor has a file dropped.
+    for (const type of ['paste', 'input', 'drop']) {
+      document.addEventListener(type, (event) => {
+        measured.input ??= event.timeStamp;
+      }, true);
+    }
     const watchSummary = () => {
       const summary = document.getElementById('summary');
       new MutationObserver(() => {
@@ -94,7 +102,7 @@ export async function openPage(browser) {
     }
   });
   const page = await context.newPage();
-  await page.goto(pageUrl);
+  await page.goto(url);
   return {context, page, requests: () => page.requests()};
 }
 
@@ -122,11 +130,12 @@ export async function policyViolations(page) {
 
 // In milliseconds, since the input after the last reset: the time to the
 // summary's last change; the task that took the input (the browser's own
-// work on the text box, with the page's handler in it); the longest task,
-// animation frame and gap between two frames that began after it.  A
-// figure that the engine does not report is null, and so are the gaps
-// where no frame came after the input (WebKit's window under Xvfb draws
-// none).
+// work on the text box, with the page's handler in it); the longest task
+// and animation frame that began after it; and the longest gap between two
+// frames after the input's own frame, the first to begin after it, which
+// shows the input itself (for a paste, the browser's own layout of the text
+// in the box).  A figure that the engine does not report is null, and so
+// is the gap where fewer than two frames came after the input.
 export async function measure(page) {
   return page.evaluate(() => {
     const {input, toldAt, entries, frames} = window.measured;
@@ -136,6 +145,7 @@ export async function measure(page) {
         Math.round(Math.max(0, ...list.map((entry) => entry.duration)));
     const after = (type) => longest(
         entries.filter((entry) => entry.type === type && entry.start > input));
+    const gaps = frames.filter((frame) => frame.start > input).slice(1);
     return {
       toAllShown: toldAt === null ? null : Math.round(toldAt - input),
       pasteTask: reported('longtask') ?
@@ -147,9 +157,7 @@ export async function measure(page) {
       longestFrameAfter: reported('long-animation-frame') ?
           after('long-animation-frame') :
           null,
-      longestFrameGapAfter: frames.length ?
-          longest(frames.filter((frame) => frame.start >= input)) :
-          null,
+      longestFrameGapAfter: gaps.length ? longest(gaps) : null,
     };
   });
 }
@@ -178,6 +186,18 @@ export async function openFile(page, way, file) {
   } else {
     throw new Error(`no way ${way} to open a file: chosen or dropped`);
   }
+}
+
+// What the summary says once every result is in, from each result's exit
+// status, 0 or '0' for decoded; after the file's name for a file.
+export function summaryOf(results) {
+  const count = (n) => n.toLocaleString('en');
+  const decoded =
+      results.filter((result) => String(result.status) === '0').length;
+  const unanswered = results.length - decoded;
+  const noun = results.length === 1 ? 'line' : 'lines';
+  return `${count(results.length)} ${noun}: ${count(decoded)} decoded, ` +
+      `${count(unanswered)} without answer`;
 }
 
 // The summary keeps its last text while lines run, so the text alone may be
