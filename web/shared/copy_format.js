@@ -82,7 +82,7 @@ export function escaped(bytes) {
  * The bytes that escaped text stands for: the inverse of escapedPieces for
  * each piece, since a piece holds whole escapes.
  * @param {string} text
- * @returns {Uint8Array}
+ * @returns {Uint8Array<ArrayBuffer>}
  */
 export function unescaped(text) {
   // No escape stands for fewer characters than its byte.
@@ -179,7 +179,7 @@ const crLf = Uint8Array.of(carriageReturn, lineFeed);
  * Adds to parts the bytes that the run wrote to standard output: a decoded
  * result's, with its last CR LF if it had one; nothing for a run without an
  * answer, which writes only its message, to standard error.
- * @param {Uint8Array[]} parts
+ * @param {Uint8Array<ArrayBuffer>[]} parts
  * @param {import('./messages.js').Result} result
  */
 export function addOutput(parts, result) {
