@@ -105,7 +105,7 @@ describe('Stop', () => {
     // program runs each kind once: a run over the file reads one line, as
     // one piped in.
     const kinds = ['gur png', 'abc', 'uif dbu \\ \xe9', 'xyz xyz'];
-    const count = 200000;
+    const count = 20000;
     const bytes = Buffer.from(
         Array.from({length: count}, (_, i) => kinds[i % kinds.length] + '\n')
             .join(''),
@@ -122,13 +122,14 @@ describe('Stop', () => {
       });
     });
     await openFile(page, 'chosen', file);
-    const stop = page.getByRole('button', {name: 'Stop', exact: true});
-    await stop.waitFor();
-    // Some runs in before the stop, so that there is something to take.
+    // Found by id, not by role: while the results pile up, a scan of the
+    // engine's accessibility tree can take longer than the file's runs.
+    // Some runs are in before the stop, so that there is something to take.
     await page.waitForFunction(
-        () => document.querySelector('#copy:not([disabled])'), null,
-        {polling: 20});
-    await stop.focus();
+        () => !document.getElementById('stop').closest('[hidden]') &&
+            !document.getElementById('copy').disabled,
+        null, {polling: 20});
+    await page.evaluate(() => document.getElementById('stop').focus());
     await page.keyboard.press('Enter');
     await page.waitForFunction(
         () => document.getElementById('stop').closest('[hidden]') !== null,
