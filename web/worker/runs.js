@@ -41,13 +41,15 @@ export class FileJob {
    * @param {number} to
    */
   moveTo(to) {
-    const {bytes} = this;
-    for (let found = bytes.indexOf(lineFeed, this.at); found >= 0 && found < to;
-         found = bytes.indexOf(lineFeed, found + 1)) {
+    // Only the bytes passed are looked at, so that a file of runs ended
+    // by Ctrl-Z and no line feed is not searched to its end at every run.
+    const passed = this.bytes.subarray(this.at, to);
+    for (let found = passed.indexOf(lineFeed); found >= 0;
+         found = passed.indexOf(lineFeed, found + 1)) {
       ++this.line;
     }
     this.at = to;
-    this.done = to >= bytes.length;
+    this.done = to >= this.bytes.length;
   }
 }
 
