@@ -1,59 +1,135 @@
 // The list of results shown, one item for each entry of the work: its
-// line's head, its outcome, and a decoded result's pieces.  Showing goes in
-// slices of a few milliseconds, one a frame, a long result a piece at a
-// time, so that a paste of many lines or of one huge result leaves the page
-// free to answer.
+// line's head, its outcome, and a decoded result's output.  Every entry is
+// kept, but only the items near the viewport are in the page: a file of a
+// million runs costs a frame what the few dozen items in view cost.  The
+// list's height is the sum of its items' heights, each measured once the
+// item has been laid out and reckoned from its text before, so that the
+// scroll bar tells the whole list at every moment.
 
 import {outcomeName, shownPiece, statusText} from '../shared/copy_format.js';
 
-import {counted} from './words.js';
+import {Heights} from './heights.js';
+import {counted, formatted} from './words.js';
 
-// Results are shown in slices of at most this long, one a frame, between
-// which the browser answers the user.  Where the browser's own work makes
-// each frame long (a text box of megabytes, which it goes over after every
-// change to the page while the box has the focus), longer slices would make
-// fewer frames, but each of them longer still.
+// Entries are taken in, and pieces of output added, in slices of at most
+// this long, one a frame, between which the browser answers the user.
 const sliceMilliseconds = 8;
 // Each result is headed by its line, cut to this many characters.
 export const lineHeadLength = 120;
-// A piece of a result is given room for this many characters a row until
-// it is shown, when it takes the height it needs.
-const estimatedRowCharacters = 80;
-// Results go in blocks of this many, each laid out only when in view.
-export const blockItems = 256;
+// Items are kept in the page this far beyond each edge of the viewport, in
+// viewport heights, so that a scroll of a screen shows items already laid
+// out.
+const overscanViewports = 1;
+// At most this many items are in the page at once, whatever the heights
+// reckoned: in a page not laid out, every height may be 0.
+const mostItems = 400;
+// What a reason or a note is reckoned to take a row, in the widths of its
+// font's average character, before it is laid out.
+const proseSample = 'No answer (exit status 1): no clue word at any shift';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
+/** @typedef {import('../shared/messages.js').Decoded} Decoded */
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
 /** @typedef {'running' | 'decoded' | 'unanswered'} Kind */
+/** @type {Kind[]} by the code kept for each entry */
+const kinds = ['running', 'decoded', 'unanswered'];
 /**
- * An item shown: its element, what it shows, for a decoded result where its
- * pieces go and how many of them are shown so far.
- * @typedef {{element: HTMLElement, key?: string | FileRun,
- *     result: Result | undefined, piecesShown?: number,
- *     output?: HTMLElement}} Item
+ * An item in the page: the entry's index, its element, what it shows, for
+ * a decoded result where its pieces go and how many of them are shown.
+ * @typedef {{index: number, element: HTMLElement, key: string | FileRun,
+ *     result: Result | undefined, piecesShown: number,
+ *     output: HTMLElement | null}} Item
+ */
+/**
+ * What the page's style makes of an item, measured once for each width of
+ * the list: the heights of its rows in pixels, and how many characters of
+ * each kind of text fill a row.
+ * @typedef {{frame: number, where: number, headRow: number,
+ *     headColumns: number, bodyRow: number, bodyColumns: number,
+ *     outputRow: number, outputColumns: number, noteRow: number,
+ *     noteColumns: number}} Metrics
  */
 
-/** @param {Result | undefined} result @returns {Kind} */
-function kindOf(result) {
-  if (result === undefined) return 'running';
-  return result.status === 0 ? 'decoded' : 'unanswered';
+/** @param {Result | undefined} result */
+function kindCode(result) {
+  if (result === undefined) return 0;
+  return result.status === 0 ? 1 : 2;
+}
+
+/**
+ * The rows that a text takes, each line of it at least one.
+ * @param {string} text
+ * @param {number} columns
+ */
+function rowsOf(text, columns) {
+  let rows = 0;
+  let from = 0;
+  for (;;) {
+    const end = text.indexOf('\n', from);
+    const length = (end < 0 ? text.length : end) - from;
+    rows += Math.max(1, Math.ceil(length / columns));
+    if (end < 0) return rows;
+    from = end + 1;
+  }
 }
 
 /**
  * The heading of an entry: the line as typed, or as a file's bytes escaped,
- * cut short if long; null for an empty line.
+ * cut short if long.
  * @param {string | FileRun} key
+ * @param {number | undefined} fileSize
  */
-function headOf(key) {
+function headOf(key, fileSize) {
   if (typeof key === 'string') {
-    if (key === '') return null;
-    if (key.length <= lineHeadLength) return key;
-    return `${key.slice(0, lineHeadLength)}… (${
-        counted(key.length, 'character')})`;
+    if (key === '') return {text: '(empty line)', empty: true};
+    if (key.length <= lineHeadLength) return {text: key, empty: false};
+    return {
+      text: `${key.slice(0, lineHeadLength)}… (${
+          counted(key.length, 'character')})`,
+      empty: false
+    };
   }
-  if (key.size === 0) return null;
-  if (key.headBytes === key.size) return key.head;
-  return `${key.head}… (${counted(key.size, 'byte')})`;
+  if (key.size === 0) {
+    return {
+      text: fileSize === 0 ? '(empty file)' : '(empty line)',
+      empty: true
+    };
+  }
+  if (key.headBytes === key.size) return {text: key.head, empty: false};
+  return {text: `${key.head}… (${counted(key.size, 'byte')})`, empty: false};
+}
+
+/**
+ * Where in the file a run began.
+ * @param {FileRun} run
+ */
+function whereOf(run) {
+  return `Line ${formatted(run.line)}, from byte ${formatted(run.from)}`;
+}
+
+/**
+ * What a result without an answer says, after its mark.
+ * @param {Result} result
+ */
+function reasonLead(result) {
+  return ` (${statusText(result)}): `;
+}
+
+/**
+ * The note under a run that gave back none of the file, or null.
+ * @param {string | FileRun} key
+ * @param {number | undefined} fileSize
+ */
+function skippedNote(key, fileSize) {
+  if (typeof key === 'string' || key.skippedTo === null ||
+      fileSize === undefined) {
+    return null;
+  }
+  return key.skippedTo === fileSize ?
+      'The program gave back none of the file, and this line runs to its ' +
+          'end: nothing is left to run.' :
+      'The program gave back none of the file: the next run starts past ' +
+          `this line's end, ${counted(key.skippedTo, 'byte')} into the file.`;
 }
 
 export class ResultList {
@@ -66,18 +142,45 @@ export class ResultList {
     this.element = element;
     this.work = work;
     this.shown = shown;
-    /** @type {Item[]} one for each entry so far */
-    this.items = [];
-    /** @type {HTMLElement[]} blockItems items each but the last */
-    this.blocks = [];
-    // Entries from this one on may differ from their items.
+    // What was taken in of each entry so far, by index: its key and result
+    // as last shown, and the code of its kind.
+    /** @type {(string | FileRun)[]} */
+    this.keys = [];
+    /** @type {(Result | undefined)[]} */
+    this.results = [];
+    this.kindCodes = new Uint8Array(16);
+    this.heights = new Heights();
+    // Entries from this one on may differ from what was taken in.
     this.showFrom = 0;
+    // The entry whose result's pieces still come, or -1.
+    this.growing = -1;
     this.showScheduled = false;
-    // How many of the items are of each kind, kept as items change, so that
-    // telling the outcome does not walk every line.
+    // How many of the entries taken in are of each kind, kept as they
+    // change, so that telling the outcome does not walk every line.
     /** @type {Record<Kind, number>} */
     this.counts = {running: 0, decoded: 0, unanswered: 0};
-    element.style.setProperty('--block-items', String(blockItems));
+    /** @type {Map<number, Item>} the items in the page, by index */
+    this.items = new Map();
+    /** @type {WeakMap<Element, Item>} */
+    this.itemOf = new WeakMap();
+    // The item that the keyboard reaches the list at.
+    this.current = 0;
+    /** @type {Metrics | null} */
+    this.metrics = null;
+    this.width = 0;
+    this.resized = new ResizeObserver((entries) => this.measured(entries));
+    new ResizeObserver(() => {
+      if (element.clientWidth !== this.width) this.widthChanged();
+    }).observe(element);
+    const later = () => this.scheduleShow();
+    addEventListener('scroll', later, {passive: true});
+    addEventListener('resize', later);
+    element.addEventListener('keydown', (event) => this.keyDown(event));
+  }
+
+  /** How many entries the list holds. */
+  get length() {
+    return this.keys.length;
   }
 
   /**
@@ -88,9 +191,9 @@ export class ResultList {
     this.showFrom = Math.min(this.showFrom, index);
   }
 
-  /** Whether every entry is shown as it is. */
+  /** Whether every entry is taken in as it is. */
   upToDate() {
-    return this.showFrom >= this.work.count();
+    return this.showFrom >= this.work.count() && this.growing < 0;
   }
 
   // The next slice goes just before a frame, so that each frame lays out
@@ -110,94 +213,258 @@ export class ResultList {
     }
   }
 
-  // Brings the items up to date, for a slice of time at most; what is left
-  // goes on in a later task.
+  // Takes in the entries that changed, for a slice of time at most, and
+  // brings the items in view up to date; what is left goes on in a later
+  // slice.
   show() {
     const start = performance.now();
     const due = () => performance.now() - start > sliceMilliseconds;
-    const {work, items} = this;
-    const count = work.count();
-    while (this.showFrom < count) {
-      if (due()) {
-        this.scheduleShow();
-        break;
-      }
-      const {key, result} = work.entryAt(this.showFrom);
-      // A line not run yet takes the place of an item already there, but
-      // adds none: the results of a paste of many lines come in as a list
-      // that grows, not as many placeholders made and then made again.
-      if (this.showFrom >= items.length && result === undefined) break;
-      if (!this.showItem(this.showFrom, key, result, due)) {
-        this.scheduleShow();
-        break;
-      }
-      ++this.showFrom;
-    }
-    if (items.length > count) {
-      for (let i = count; i < items.length; ++i) {
-        --this.counts[kindOf(items[i].result)];
-      }
-      const range = document.createRange();
-      range.setStartBefore(items[count].element);
-      range.setEndAfter(/** @type {Node} */ (this.element.lastChild));
-      range.deleteContents();
-      items.length = count;
-      for (const block of this.blocks.splice(Math.ceil(count / blockItems))) {
-        block.remove();
-      }
-    }
+    const more = this.takeIn(due) || this.growing >= 0;
+    const piecesLeft = this.render(due);
+    if (more || piecesLeft) this.scheduleShow();
     this.shown();
   }
 
   /**
-   * A new item at the end of the list, in a new block if the last is full.
-   * A block is for layout alone: to a screen reader every item is in the
-   * one list of results.  It is a plain div, not a list with its role taken
-   * away: WebKit, which tells an ARIA list without items of its own as a
-   * group, counts no items in an ol or ul that comes in later, whatever its
-   * role, and so tells the results as a group.  Each item carries its
-   * number, which the style shows: a block laid out only when in view
-   * contains its counters, so a list's own numbering would start again in
-   * each block.
-   * @param {HTMLElement} element
+   * Takes in the entries from showFrom on until the time is up: true if
+   * some are left.
+   * @param {() => boolean} due
    */
-  appendItem(element) {
-    if (this.items.length % blockItems === 0) {
-      const block = document.createElement('div');
-      block.className = 'block';
-      this.blocks.push(block);
-      this.element.append(block);
+  takeIn(due) {
+    const {work} = this;
+    const count = work.count();
+    if (this.length > count) this.truncate(count);
+    while (this.showFrom < count) {
+      if (due()) return true;
+      const index = this.showFrom;
+      const {key, result} = work.entryAt(index);
+      // An entry not run yet takes the place of one already there, but adds
+      // none: the results of a paste of many lines come in as a list that
+      // grows, not as many placeholders made and then made again.
+      if (index >= this.length && result === undefined) break;
+      if (index >= this.length) {
+        this.grow(index + 1);
+      } else if (this.keys[index] === key && this.results[index] === result) {
+        ++this.showFrom;
+        continue;
+      } else {
+        --this.counts[kinds[this.kindCodes[index]]];
+      }
+      this.keys[index] = key;
+      this.results[index] = result;
+      this.kindCodes[index] = kindCode(result);
+      ++this.counts[kinds[this.kindCodes[index]]];
+      this.heights.set(index, this.estimate(key, result));
+      if (result !== undefined && 'rest' in result && result.rest) {
+        this.growing = index;
+      }
+      const item = this.items.get(index);
+      if (item) this.fill(item, key, result);
+      ++this.showFrom;
     }
-    element.setAttribute('role', 'listitem');
-    element.dataset.number = String(this.items.length + 1);
-    this.blocks[this.blocks.length - 1].append(element);
+    this.followGrowing();
+    return false;
+  }
+
+  // A result whose pieces still come grows: out of the page, its height is
+  // reckoned again as they come.
+  followGrowing() {
+    const index = this.growing;
+    if (index < 0) return;
+    const result = /** @type {Decoded} */ (this.results[index]);
+    if (!this.items.has(index)) {
+      this.heights.set(index, this.estimate(this.keys[index], result));
+    }
+    if (!result.rest) this.growing = -1;
+  }
+
+  /** @param {number} length */
+  grow(length) {
+    if (length > this.kindCodes.length) {
+      const codes = new Uint8Array(length * 2);
+      codes.set(this.kindCodes);
+      this.kindCodes = codes;
+    }
+    this.heights.resize(length);
+  }
+
+  /** @param {number} length */
+  truncate(length) {
+    for (let i = length; i < this.length; ++i) {
+      --this.counts[kinds[this.kindCodes[i]]];
+    }
+    this.keys.length = length;
+    this.results.length = length;
+    this.heights.resize(length);
+    if (this.growing >= length) this.growing = -1;
+    for (const [index, item] of this.items) {
+      if (index >= length) this.remove(item);
+    }
+    this.current = Math.min(this.current, Math.max(0, length - 1));
   }
 
   /**
-   * Shows the entry's result in its item, as far as the time allows; false
-   * if pieces of it are still to show.
-   * @param {number} index
-   * @param {string | FileRun} key
-   * @param {Result | undefined} result
+   * Puts in the page the items near the viewport and the one the keyboard
+   * reaches, takes out the others, and places each; adds pieces of output
+   * until the time is up: true if some are left to add.
    * @param {() => boolean} due
    */
-  showItem(index, key, result, due) {
-    let item = this.items[index];
-    if (!item) {
-      item = {element: document.createElement('li'), result: undefined};
-      this.appendItem(item.element);
-      this.items.push(item);
-      ++this.counts.running;
-    } else if (item.key === key && item.result === result) {
-      return this.showPieces(item, due);
+  render(due) {
+    const {element, heights, length} = this;
+    element.style.height = `${heights.total()}px`;
+    if (length === 0) return false;
+    const top = -element.getBoundingClientRect().top;
+    const overscan = innerHeight * overscanViewports;
+    const first = heights.indexAt(Math.max(0, top - overscan));
+    const last = Math.min(
+        heights.indexAt(top + innerHeight + overscan), first + mostItems - 1);
+    // Away from the list, the keyboard reaches it at the first item in view.
+    if (!element.contains(document.activeElement)) {
+      this.current = heights.indexAt(Math.max(0, top));
     }
-    --this.counts[kindOf(item.result)];
-    ++this.counts[kindOf(result)];
-    item.key = key;
-    item.result = result;
-    item.piecesShown = 0;
-    this.fill(item, key, result);
-    return this.showPieces(item, due);
+    const {current} = this;
+    for (const [index, item] of this.items) {
+      if ((index < first || index > last) && index !== current) {
+        this.remove(item);
+      }
+    }
+    /** @type {Element | null} the element that a new item goes before */
+    let next = null;
+    const wanted = current < first ? [current] : [];
+    for (let index = first; index <= last; ++index) wanted.push(index);
+    if (current > last) wanted.push(current);
+    // In the page's order, so that the items read in the list's order.
+    for (let i = wanted.length - 1; i >= 0; --i) {
+      const index = wanted[i];
+      let item = this.items.get(index);
+      if (!item) {
+        item = this.add(index, next);
+      }
+      next = item.element;
+      const {style} = item.element;
+      const at = `${heights.before(index)}px`;
+      if (style.top !== at) style.top = at;
+      item.element.setAttribute('aria-setsize', String(length));
+      item.element.tabIndex = index === current ? 0 : -1;
+    }
+    let piecesLeft = false;
+    for (const index of wanted) {
+      const item = /** @type {Item} */ (this.items.get(index));
+      if (!this.showPieces(item, due)) piecesLeft = true;
+    }
+    return piecesLeft;
+  }
+
+  /**
+   * A new item for the entry at index, before `next` in the list.
+   * @param {number} index
+   * @param {Element | null} next
+   */
+  add(index, next) {
+    const element = document.createElement('li');
+    element.setAttribute('role', 'listitem');
+    element.setAttribute('aria-posinset', String(index + 1));
+    element.dataset.number = String(index + 1);
+    /** @type {Item} */
+    const item = {
+      index,
+      element,
+      key: this.keys[index],
+      result: this.results[index],
+      piecesShown: 0,
+      output: null,
+    };
+    this.fill(item, item.key, item.result);
+    this.items.set(index, item);
+    this.itemOf.set(element, item);
+    this.element.insertBefore(element, next);
+    this.resized.observe(element);
+    return item;
+  }
+
+  /** @param {Item} item */
+  remove(item) {
+    this.resized.unobserve(item.element);
+    item.element.remove();
+    this.items.delete(item.index);
+  }
+
+  /**
+   * Takes the heights of items laid out, keeping what is in view where it
+   * was: an item above it that grows moves the page down as far.
+   * @param {ResizeObserverEntry[]} entries
+   */
+  measured(entries) {
+    const {element, heights} = this;
+    const gap = this.measure().frame;
+    const top = -element.getBoundingClientRect().top;
+    const anchor = heights.indexAt(Math.max(0, top));
+    const anchorOffset = heights.before(anchor) - top;
+    for (const entry of entries) {
+      const item = this.itemOf.get(entry.target);
+      if (!item || this.items.get(item.index) !== item) continue;
+      const size = entry.borderBoxSize?.[0]?.blockSize ??
+          entry.target.getBoundingClientRect().height;
+      heights.set(item.index, size + gap);
+    }
+    if (top > 0) {
+      const moved = heights.before(anchor) - anchorOffset - top;
+      if (moved !== 0) scrollBy(0, moved);
+    }
+    this.render(() => true);
+  }
+
+  // A new width wraps every text anew: each height is reckoned again.
+  widthChanged() {
+    this.width = this.element.clientWidth;
+    this.metrics = null;
+    for (let index = 0; index < this.length; ++index) {
+      this.heights.set(
+          index, this.estimate(this.keys[index], this.results[index]));
+    }
+    this.scheduleShow();
+  }
+
+  /**
+   * The keys that move the keyboard's place in the list.
+   * @param {KeyboardEvent} event
+   */
+  keyDown(event) {
+    const item = this.itemOf.get(/** @type {Element} */ (event.target));
+    if (!item || event.altKey || event.ctrlKey || event.metaKey) return;
+    const inView = Math.max(
+        1, Math.floor(innerHeight / Math.max(1, this.heights.at(item.index))));
+    const moves = /** @type {Record<string, number>} */ ({
+      ArrowDown: item.index + 1,
+      ArrowUp: item.index - 1,
+      PageDown: item.index + inView,
+      PageUp: item.index - inView,
+      Home: 0,
+      End: this.length - 1,
+    });
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    this.moveTo(Math.max(0, Math.min(moves[event.key], this.length - 1)));
+  }
+
+  /**
+   * Gives the keyboard's place to the item at index, scrolled into view.
+   * @param {number} index
+   */
+  moveTo(index) {
+    const {element, heights} = this;
+    this.current = index;
+    const listTop = element.getBoundingClientRect().top;
+    const itemTop = listTop + heights.before(index);
+    const itemBottom = itemTop + heights.at(index);
+    if (itemTop < 0 || heights.at(index) > innerHeight) {
+      scrollBy(0, itemTop);
+    } else if (itemBottom > innerHeight) {
+      scrollBy(0, itemBottom - innerHeight);
+    }
+    this.render(() => true);
+    const item = /** @type {Item} */ (this.items.get(index));
+    item.element.focus({preventScroll: true});
   }
 
   /**
@@ -207,22 +474,36 @@ export class ResultList {
    */
   fill(item, key, result) {
     const {element} = item;
+    item.key = key;
+    item.result = result;
+    item.piecesShown = 0;
+    item.output = null;
+    const fileSize = this.work.file?.size;
+    const parts = [];
+    if (typeof key !== 'string') {
+      const where = document.createElement('div');
+      where.className = 'where';
+      where.textContent = whereOf(key);
+      parts.push(where);
+    }
     const head = document.createElement('div');
     head.className = 'line';
-    const text = headOf(key);
-    head.textContent = text ?? '(empty line)';
-    if (text === null) head.classList.add('empty');
+    const {text, empty} = headOf(key, fileSize);
+    head.textContent = text;
+    if (empty) head.classList.add('empty');
+    parts.push(head);
     const body = document.createElement('p');
-    const mark = document.createElement('strong');
-    mark.className = 'outcome';
+    parts.push(body);
+    element.dataset.status =
+        result === undefined ? 'running' : String(result.status);
     if (result === undefined) {
-      element.dataset.status = 'running';
       body.className = 'running';
       body.textContent = 'running…';
-      element.replaceChildren(head, body);
+      element.replaceChildren(...parts);
       return;
     }
-    element.dataset.status = String(result.status);
+    const mark = document.createElement('strong');
+    mark.className = 'outcome';
     const outcome = outcomeName(result);
     mark.textContent = outcome[0].toUpperCase() + outcome.slice(1);
     if (result.status === 0) {
@@ -230,27 +511,23 @@ export class ResultList {
       body.append(mark, ':');
       item.output = document.createElement('div');
       item.output.className = 'output';
-      element.replaceChildren(head, body, item.output);
+      parts.push(item.output);
+      element.replaceChildren(...parts);
       return;
     }
     body.className = 'message';
     const reason = document.createElement('span');
     reason.className = 'reason';
     reason.textContent = /** @type {{message: string}} */ (result).message;
-    body.append(mark, ` (${statusText(result)}): `, reason);
-    element.replaceChildren(head, body);
-    const {file} = this.work;
-    if (typeof key !== 'string' && key.skippedTo !== null && file) {
+    body.append(mark, reasonLead(result), reason);
+    const note = skippedNote(key, fileSize);
+    if (note !== null) {
       const skipped = document.createElement('p');
       skipped.className = 'skipped';
-      skipped.textContent = key.skippedTo === file.size ?
-          'The program gave back none of the file, and this line runs to ' +
-              'its end: nothing is left to run.' :
-          'The program gave back none of the file: the next run starts ' +
-              `past this line's end, ${
-                  counted(key.skippedTo, 'byte')} into the file.`;
-      element.append(skipped);
+      skipped.textContent = note;
+      parts.push(skipped);
     }
+    element.replaceChildren(...parts);
   }
 
   /**
@@ -263,13 +540,14 @@ export class ResultList {
    * @param {() => boolean} due
    */
   showPieces(item, due) {
-    const {result} = item;
-    if (result === undefined || result.status !== 0) return true;
-    const decoded =
-        /** @type {import('../shared/messages.js').Decoded} */ (result);
+    const {result, output} = item;
+    if (result === undefined || result.status !== 0 || output === null) {
+      return true;
+    }
+    const decoded = /** @type {Decoded} */ (result);
     const {pieces} = decoded;
-    const output = /** @type {HTMLElement} */ (item.output);
-    let shown = /** @type {number} */ (item.piecesShown);
+    const {outputRow, outputColumns} = this.measure();
+    let shown = item.piecesShown;
     while (shown < pieces.length) {
       if (shown > 0 && due()) break;
       let text = shownPiece(pieces[shown]);
@@ -280,14 +558,100 @@ export class ResultList {
       const piece = document.createElement('div');
       piece.className = 'piece';
       piece.textContent = text;
-      let rows = 0;
-      for (const row of text.split('\n')) {
-        rows += Math.max(1, Math.ceil(row.length / estimatedRowCharacters));
-      }
-      piece.style.containIntrinsicBlockSize = `auto ${rows * 1.5}em`;
+      piece.style.containIntrinsicBlockSize =
+          `auto ${rowsOf(text, outputColumns) * outputRow}px`;
       output.append(piece);
     }
     item.piecesShown = shown;
     return shown === pieces.length && !decoded.rest;
+  }
+
+  /**
+   * The height an entry's item is reckoned to take before it is laid out,
+   * with the room after it.
+   * @param {string | FileRun} key
+   * @param {Result | undefined} result
+   */
+  estimate(key, result) {
+    const metrics = this.measure();
+    const fileSize = this.work.file?.size;
+    let height = metrics.frame;
+    if (typeof key !== 'string') height += metrics.where;
+    height += rowsOf(headOf(key, fileSize).text, metrics.headColumns) *
+        metrics.headRow;
+    if (result === undefined) return height + metrics.bodyRow;
+    if (result.status === 0) {
+      let rows = 0;
+      for (const piece of /** @type {Decoded} */ (result).pieces) {
+        rows += rowsOf(shownPiece(piece), metrics.outputColumns);
+      }
+      return height + metrics.bodyRow + Math.max(1, rows) * metrics.outputRow;
+    }
+    const {message} = /** @type {{message: string}} */ (result);
+    height += metrics.bodyRow *
+        rowsOf(outcomeName(result) + reasonLead(result) + message,
+               metrics.bodyColumns);
+    const note = skippedNote(key, fileSize);
+    if (note !== null) {
+      height += metrics.noteRow * rowsOf(note, metrics.noteColumns);
+    }
+    return height;
+  }
+
+  /**
+   * What the style makes of an item at the list's width, measured on an
+   * item of each kind of row laid out out of sight, once for each width.
+   * @returns {Metrics}
+   */
+  measure() {
+    if (this.metrics !== null) return this.metrics;
+    const probe = document.createElement('li');
+    probe.setAttribute('aria-hidden', 'true');
+    probe.style.visibility = 'hidden';
+    probe.dataset.status = '1';
+    const row = (/** @type {string} */ tag, /** @type {string} */ name) => {
+      const part = document.createElement(tag);
+      part.className = name;
+      part.textContent = 'x';
+      probe.append(part);
+      return part;
+    };
+    const where = row('div', 'where');
+    const head = row('div', 'line');
+    const body = row('p', 'message');
+    const output = row('div', 'output');
+    const note = row('p', 'skipped');
+    this.element.append(probe);
+    const parts = [where, head, body, output, note];
+    const [whereRow, headRow, bodyRow, outputRow, noteRow] =
+        parts.map((part) => part.getBoundingClientRect().height);
+    const inner = whereRow + headRow + bodyRow + outputRow + noteRow;
+    const frame = probe.getBoundingClientRect().height - inner +
+        parseFloat(getComputedStyle(probe).marginBottom);
+    const room = head.clientWidth;
+    /** @param {HTMLElement} part @param {string} text */
+    const columns = (part, text) => {
+      part.textContent = text;
+      part.style.whiteSpace = 'pre';
+      part.style.display = 'inline-block';
+      const width = part.getBoundingClientRect().width / text.length;
+      // A list not laid out (in a page out of sight) has no width.
+      return Math.max(1, Math.floor(room / width) || 1);
+    };
+    const mono = 'x'.repeat(64);
+    this.metrics = {
+      frame,
+      where: whereRow,
+      headRow,
+      headColumns: columns(head, mono),
+      bodyRow,
+      bodyColumns: columns(body, proseSample),
+      outputRow,
+      outputColumns: columns(output, mono),
+      noteRow,
+      noteColumns: columns(note, proseSample),
+    };
+    probe.remove();
+    return this.metrics;
   }
 }

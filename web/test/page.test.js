@@ -19,7 +19,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {launch} from './browsers.js';
 import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun, pageUrl} from './native.js';
-import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, saved, waitForSummary} from './page_driver.js';
+import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, saved, shownItems, waitForSummary} from './page_driver.js';
 
 // The page's way of showing bytes: each CR LF a line end, and the rest
 // escaped.
@@ -91,14 +91,10 @@ function summaryOf(results) {
 }
 
 async function shownResults(page) {
-  return page.evaluate(
-      () => [...document.querySelectorAll('#results li')].map(
-          (item) => ({
-            status: item.dataset.status,
-            outcome: item.querySelector('.outcome')?.textContent ?? null,
-            output: item.querySelector('.output')?.textContent ?? null,
-            reason: item.querySelector('.reason')?.textContent ?? null,
-          })));
+  return (await shownItems(page))
+      .map(
+          ({status, outcome, output, reason}) =>
+              ({status, outcome, output, reason}));
 }
 
 let browser;
@@ -246,9 +242,32 @@ describe('large pastes', () => {
         page, '10,000 lines: 10,000 decoded, 0 without answer');
     const figures = await measure(page);
     t.diagnostic(`10,000 lines: ${JSON.stringify(figures)}`);
-    const shown = await shownResults(page);
-    assert.equal(shown.length, 10000);
-    assert.deepEqual(shown[9999], nativeResult(lines[9999]));
+    // Every result is in the list, and the keyboard reaches the last one.
+    const {size, last, items} = await page.evaluate(() => {
+      const list = document.getElementById('results');
+      return {
+        size: list.querySelector('li').getAttribute('aria-setsize'),
+        items: list.querySelectorAll('li').length,
+      };
+    });
+    assert.equal(size, '10000');
+    assert.ok(items < 200, `${items} items in the page at once`);
+    await page.locator('#results li[tabindex="0"]').focus();
+    await page.keyboard.press('End');
+    const reached = await page.evaluate(() => {
+      const item = document.activeElement;
+      return {
+        place: item.getAttribute('aria-posinset'),
+        output: item.querySelector('.output')?.textContent,
+        inView: item.getBoundingClientRect().top >= 0 &&
+            item.getBoundingClientRect().top < innerHeight,
+      };
+    });
+    assert.deepEqual(reached, {
+      place: '10000',
+      output: nativeResult(lines[9999]).output,
+      inView: true,
+    });
     await assertClean(page, requests);
     await context.close();
   });
@@ -458,6 +477,7 @@ function fileHeading(bytes, start) {
     ++end;
   }
   if (bytes[end] === 0x0a && end > start && bytes[end - 1] === 0x0d) --end;
+  if (bytes.length === 0) return '(empty file)';
   if (end === start) return '(empty line)';
   let heading = '';
   for (const c of bytes.subarray(start, end).toString('latin1')) {
@@ -488,25 +508,33 @@ describe('whole files', () => {
       const {context, page, requests} = await openPage(browser);
       await openFile(page, way, file);
       await waitForSummary(page, `${name}: ${summaryOf(expected)}`);
-      assert.deepEqual(await shownResults(page), expected);
+      const items = await shownItems(page);
       assert.deepEqual(
-          await page.evaluate(
-              () => [...document.querySelectorAll('#results .line')].map(
-                  (heading) => heading.textContent)),
+          items.map(
+              ({status, outcome, output, reason}) =>
+                  ({status, outcome, output, reason})),
+          expected);
+      assert.deepEqual(
+          items.map((item) => item.line),
           runs.map((run) => fileHeading(bytes, run.start)));
+      // Each run's line in the file, and the byte where it began.
+      const count = (n) => n.toLocaleString('en');
+      assert.deepEqual(items.map((item) => item.where), runs.map((run) => {
+        const line = 1 +
+            bytes.subarray(0, run.start).filter((byte) => byte === 0x0a).length;
+        return `Line ${count(line)}, from byte ${count(run.start)}`;
+      }));
       // After a run that gives nothing back, the page says where it went on.
-      const skipped = await page.evaluate(
-          () => [...document.querySelectorAll('#results li')].map(
-              (item) => item.querySelector('.skipped')?.textContent ?? null));
       assert.deepEqual(
-          skipped.map(
-              (note) => note?.match(/[\d,]+ bytes|nothing is left/)?.[0]),
+          items.map(
+              (item) =>
+                  item.skipped?.match(/[\d,]+ bytes|nothing is left/)?.[0]),
           runs.map(
               (run) => run.skippedTo === undefined ?
                   undefined :
                   run.skippedTo === bytes.length ?
                   'nothing is left' :
-                  `${run.skippedTo.toLocaleString('en')} bytes`));
+                  `${count(run.skippedTo)} bytes`));
       assert.deepEqual(await saved(page, 'Save results'), {
         name: `${name}.unshift.txt`,
         bytes: runs.map((run) => copiedLineOf(run) + '\n').join(''),

@@ -218,3 +218,44 @@ export async function saved(page, button) {
     return {name: window.savedName, bytes: parts.join('')};
   });
 }
+
+// What each item of the results shows, read as a user reads them: the page
+// holds only the items near the viewport, so the list is scrolled through
+// from its top, two viewports a step (the page keeps one beyond each edge),
+// until every place in the list has been seen.  Each item: its place, the
+// classes of what it shows and their texts, and its status.
+export async function shownItems(page) {
+  return page.evaluate(async () => {
+    const list = document.getElementById('results');
+    const frame = () => new Promise(
+        (resolve) =>
+            requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const text = (item, name) =>
+        item.querySelector(`.${name}`)?.textContent ?? null;
+    const found = new Map();
+    scrollTo(0, list.getBoundingClientRect().top + scrollY);
+    for (;;) {
+      await frame();
+      let size = 0;
+      for (const item of list.querySelectorAll('li[aria-posinset]')) {
+        size = Number(item.getAttribute('aria-setsize'));
+        found.set(Number(item.getAttribute('aria-posinset')), {
+          status: item.dataset.status,
+          where: text(item, 'where'),
+          line: text(item, 'line'),
+          outcome: text(item, 'outcome'),
+          output: text(item, 'output'),
+          reason: text(item, 'reason'),
+          skipped: text(item, 'skipped'),
+        });
+      }
+      if (found.size >= size ||
+          list.getBoundingClientRect().bottom <= innerHeight) {
+        break;
+      }
+      scrollBy(0, 2 * innerHeight);
+    }
+    scrollTo(0, 0);
+    return [...found.keys()].sort((a, b) => a - b).map((at) => found.get(at));
+  });
+}
