@@ -1,17 +1,21 @@
-// Copy and save: all results, one a line, in the order of the lines, in
-// the copy's format.
+// Copy and save: the results in so far, from the top, one a line in the
+// order of the lines, in the copy's format; or saved as the bytes that the
+// program wrote to standard output over those runs, as the console leaves
+// them in a file.  Each says so when what it took is not everything.
 
-import {addCopiedLine} from '../shared/copy_format.js';
+import {addCopiedLine, addOutput} from '../shared/copy_format.js';
 
-import {counted} from './words.js';
+import {counted, formatted} from './words.js';
 
 // A download may begin after the click that asked for it has returned, so
 // its link lives this long.
 const keepMilliseconds = 60000;
 
+/** @typedef {import('../shared/messages.js').Result} Result */
+
 export class CopySave {
   /**
-   * @param {import('./work.js').Work} work, every result of which is in
+   * @param {import('./work.js').Work} work
    * @param {HTMLButtonElement} copyButton
    * @param {HTMLElement} status
    */
@@ -27,39 +31,95 @@ export class CopySave {
     this.status.textContent = '';
   }
 
-  /** The copy's text, in parts. */
+  /**
+   * The results that a copy or save takes: each entry from the top whose
+   * result is in.
+   */
+  taken() {
+    const {work} = this;
+    const count = work.resultsIn();
+    /** @type {Result[]} */
+    const results = [];
+    for (let i = 0; i < count; ++i) {
+      results.push(/** @type {Result} */ (work.entryAt(i).result));
+    }
+    return results;
+  }
+
+  /**
+   * What a status adds when the results taken are not everything: how far
+   * into the file they go, or how many of the lines they are.
+   * @param {number} taken
+   */
+  short(taken) {
+    const {work} = this;
+    const {file} = work;
+    if (file) {
+      if (file.done && taken === file.runs.length) return '';
+      const at = taken > 0 ? file.runs[taken - 1].at : 0;
+      return `, up to byte ${formatted(at)} of ${formatted(file.size)}: ` +
+          'not the whole file';
+    }
+    const count = work.count();
+    if (taken === count) return '';
+    return `, ${formatted(taken)} of ${counted(count, 'line')}: ` +
+        'the rest still run';
+  }
+
+  /** The copy's text, in parts, with how many results it holds. */
   parts() {
     /** @type {string[]} */
     const parts = [];
-    const {work} = this;
-    for (let i = 0; i < work.count(); ++i) {
-      const {result} = work.entryAt(i);
-      addCopiedLine(
-          parts,
-          /** @type {import('../shared/messages.js').Result} */ (result));
-    }
-    return parts;
+    const results = this.taken();
+    for (const result of results) addCopiedLine(parts, result);
+    return {parts, count: results.length};
   }
 
-  // The copy's text as a file to download, named after the file opened.
-  save() {
-    const {file} = this.work;
+  /**
+   * Downloads the parts as a file of that name and type.
+   * @param {BlobPart[]} parts
+   * @param {string} name
+   * @param {string} type
+   */
+  download(parts, name, type) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(
-        new Blob(this.parts(), {type: 'text/plain;charset=us-ascii'}));
-    link.download = file ? `${file.name}.unshift.txt` : 'unshift-results.txt';
+    link.href = URL.createObjectURL(new Blob(parts, {type}));
+    link.download = name;
     link.hidden = true;
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), keepMilliseconds);
+  }
+
+  // The copy's text as a file to download, named after the file opened.
+  save() {
+    const {file} = this.work;
+    const {parts, count} = this.parts();
+    const name = file ? `${file.name}.unshift.txt` : 'unshift-results.txt';
+    this.download(parts, name, 'text/plain;charset=us-ascii');
     this.status.textContent =
-        `Saved ${counted(this.work.count(), 'result')} as ${link.download}.`;
+        `Saved ${counted(count, 'result')} as ${name}${this.short(count)}.`;
+  }
+
+  // The program's standard output over the runs, byte for byte.
+  saveOutput() {
+    const {file} = this.work;
+    const results = this.taken();
+    /** @type {Uint8Array<ArrayBuffer>[]} */
+    const parts = [];
+    for (const result of results) addOutput(parts, result);
+    const name = file ? `${file.name}.out` : 'unshift-output.txt';
+    this.download(parts, name, 'application/octet-stream');
+    this.status.textContent =
+        `Saved the output of ${counted(results.length, 'run')} as ${name}${
+            this.short(results.length)}.`;
   }
 
   async copy() {
-    const text = this.parts().join('');
-    const told = `Copied ${counted(this.work.count(), 'result')}.`;
+    const {parts, count} = this.parts();
+    const text = parts.join('');
+    const told = `Copied ${counted(count, 'result')}${this.short(count)}.`;
     try {
       await navigator.clipboard.writeText(text);
       this.status.textContent = told;

@@ -2,7 +2,7 @@
 // runs the program, and shows each line's result under it as the results
 // come in.  Start-up: the parts made and every listener bound, here alone.
 
-import {fileMessage, linesMessage, moduleMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, moduleMessage, stopMessage} from '../shared/messages.js';
 
 import {CopySave} from './copy_save.js';
 import {pastedBytes, pastedName, tooLargeForBox} from './pasted_text.js';
@@ -21,6 +21,9 @@ const textarea = /** @type {HTMLTextAreaElement} */ (byId('lines'));
 const trouble = byId('trouble');
 const copyButton = /** @type {HTMLButtonElement} */ (byId('copy'));
 const saveButton = /** @type {HTMLButtonElement} */ (byId('save'));
+const saveOutputButton =
+    /** @type {HTMLButtonElement} */ (byId('save-output'));
+const stopButton = /** @type {HTMLButtonElement} */ (byId('stop'));
 const fileInput = /** @type {HTMLInputElement} */ (byId('file'));
 const fileStatus = byId('file-status');
 
@@ -52,7 +55,9 @@ function run(worker) {
         box: byId('progress-box'),
         bar: /** @type {HTMLProgressElement} */ (byId('progress')),
         count: byId('progress-count'),
-        buttons: [copyButton, saveButton],
+        stop: stopButton,
+        buttons: [copyButton, saveButton, saveOutputButton],
+        afterStop: [copyButton, fileInput],
       },
       work, list);
   // The list tells the progress after each slice that it shows.
@@ -144,6 +149,11 @@ function run(worker) {
   });
   copyButton.addEventListener('click', () => copySave.copy());
   saveButton.addEventListener('click', () => copySave.save());
+  saveOutputButton.addEventListener('click', () => copySave.saveOutput());
+  stopButton.addEventListener('click', () => {
+    if (work.stop()) worker.postMessage(stopMessage());
+    progress.tell();
+  });
   fileInput.addEventListener('change', () => {
     const [chosen] = fileInput.files ?? [];
     if (chosen) openFile(chosen);

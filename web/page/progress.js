@@ -1,5 +1,6 @@
-// Progress while lines run, and once all have run, the summary that the
-// live region reads out: one sentence for the lot, not one per line.  While
+// Progress while lines run, and once all have run or a file was stopped,
+// the summary that the live region reads out: one sentence for the lot, not
+// one per line.  While
 // lines run the summary says so, and the live region is busy at first, so
 // that a keystroke's quick run is not told, only its outcome.
 
@@ -10,9 +11,13 @@ import {counted, formatted} from './words.js';
 const progressDelayMilliseconds = 250;
 
 /**
+ * The buttons are those that take the results in so far, which want at
+ * least the first; focus goes to the first enabled of afterStop when the
+ * Stop button hides under it.
  * @typedef {{summary: HTMLElement, box: HTMLElement,
- *     bar: HTMLProgressElement, count: HTMLElement,
- *     buttons: HTMLButtonElement[]}} ProgressElements
+ *     bar: HTMLProgressElement, count: HTMLElement, stop: HTMLButtonElement,
+ *     buttons: HTMLButtonElement[], afterStop: HTMLElement[]}}
+ *     ProgressElements
  */
 
 /**
@@ -28,8 +33,7 @@ function emptyFile(file) {
 
 export class Progress {
   /**
-   * @param {ProgressElements} elements; the buttons are those that want
-   *     every result in and shown
+   * @param {ProgressElements} elements
    * @param {import('./work.js').Work} work
    * @param {import('./result_list.js').ResultList} list
    */
@@ -47,12 +51,13 @@ export class Progress {
     const {file} = this.work;
     const {decoded, unanswered} = this.list.counts;
     const count = this.work.count();
-    const running = file ? !file.done : count > decoded + unanswered;
+    const running =
+        file ? !file.done && !file.stopped : count > decoded + unanswered;
     // Every result is in, but pieces of one may be still to show.
     const showing = !running && !this.list.upToDate();
-    for (const button of buttons) {
-      button.disabled = count === 0 || running || showing;
-    }
+    const firstIn = count > 0 && this.work.wholeAt(0);
+    for (const button of buttons) button.disabled = !firstIn;
+    this.showStop(file !== null && running);
     if (running || showing) {
       // A file's progress is in bytes, since its lines are not known until
       // the program has read them.
@@ -77,11 +82,29 @@ export class Progress {
     clearTimeout(this.timer);
     this.due = false;
     box.hidden = true;
-    const outcome = `${counted(count, 'line')}: ${formatted(decoded)} ` +
-        `decoded, ${formatted(unanswered)} without answer`;
+    const answers = `${formatted(decoded)} decoded, ` +
+        `${formatted(unanswered)} without answer`;
+    const outcome = file?.stopped ?
+        `stopped after ${counted(count, 'line')}, at byte ${
+            formatted(file.at)} of ${formatted(file.size)}: ${answers}` :
+        `${counted(count, 'line')}: ${answers}`;
     let told = count === 0 ? '' : outcome;
     if (file) told = `${file.name}: ${emptyFile(file) ?? outcome}`;
     if (summary.textContent !== told) summary.textContent = told;
     summary.removeAttribute('aria-busy');
+  }
+
+  /**
+   * Shows the Stop button while a file runs; hidden under the focus, it
+   * hands the focus on rather than let it fall to the page's body.
+   * @param {boolean} shown
+   */
+  showStop(shown) {
+    const {stop, afterStop} = this.elements;
+    if (!shown && document.activeElement === stop) {
+      afterStop.find((element) => !('disabled' in element && element.disabled))
+          ?.focus();
+    }
+    stop.hidden = !shown;
   }
 }

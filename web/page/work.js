@@ -27,7 +27,8 @@ function linesOf(text) {
 
 /**
  * A file opened: its name and size, the worker's runs over it so far, how
- * far they have read, and whether it is used up.
+ * far they have read, whether it is used up, and whether it was stopped
+ * before.
  */
 export class OpenedFile {
   /**
@@ -43,6 +44,7 @@ export class OpenedFile {
     this.runs = [];
     this.at = 0;
     this.done = false;
+    this.stopped = false;
   }
 }
 
@@ -120,6 +122,17 @@ export class Work {
   }
 
   /**
+   * Stops the file that runs, keeping the runs in so far: whether there was
+   * one, which the worker must then drop.
+   */
+  stop() {
+    const {file} = this;
+    if (!file || file.done || file.stopped) return false;
+    file.stopped = true;
+    return true;
+  }
+
+  /**
    * Takes in a message from the worker: the index of the first entry whose
    * result it changed, or null for none shown.
    * @param {unknown} data
@@ -169,9 +182,10 @@ export class Work {
    * @returns {null}
    */
   fileRuns(message) {
-    // Runs of a file opened before this one, or before an edit, are late.
+    // Runs of a file opened before this one, or before an edit, are late,
+    // and so are those the worker made before it took the stop.
     const {file} = this;
-    if (!file || message.file !== file.id) return null;
+    if (!file || message.file !== file.id || file.stopped) return null;
     file.runs.push(...message.runs);
     const {runs} = message;
     if (runs.length > 0) file.at = runs[runs.length - 1].at;
@@ -199,6 +213,26 @@ export class Work {
   /** How many entries there are to show, one a line or a file's run. */
   count() {
     return this.file ? this.file.runs.length : this.lines.length;
+  }
+
+  /**
+   * How many entries from the top have their whole result in: the part
+   * that a copy or a save may take before everything has run.
+   */
+  resultsIn() {
+    const count = this.count();
+    let index = 0;
+    while (index < count && this.wholeAt(index)) ++index;
+    return index;
+  }
+
+  /**
+   * Whether the entry's result is in with all its pieces.
+   * @param {number} index
+   */
+  wholeAt(index) {
+    const {result} = this.entryAt(index);
+    return result !== undefined && !('rest' in result && result.rest);
   }
 
   /**

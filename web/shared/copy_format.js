@@ -79,6 +79,31 @@ export function escaped(bytes) {
 }
 
 /**
+ * The bytes that escaped text stands for: the inverse of escapedPieces for
+ * each piece, since a piece holds whole escapes.
+ * @param {string} text
+ * @returns {Uint8Array<ArrayBuffer>}
+ */
+export function unescaped(text) {
+  // No escape stands for fewer characters than its byte.
+  const bytes = new Uint8Array(text.length);
+  let size = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code !== backslash) {
+      bytes[size++] = code;
+    } else if (text.charCodeAt(i + 1) === backslash) {
+      bytes[size++] = backslash;
+      ++i;
+    } else {
+      bytes[size++] = parseInt(text.slice(i + 2, i + 4), 16);
+      i += 3;
+    }
+  }
+  return bytes.subarray(0, size);
+}
+
+/**
  * As many of the bytes from `from` up to `end` as fit in `length` characters
  * escaped, and how many bytes that is.
  * @param {Uint8Array} bytes
@@ -146,4 +171,20 @@ export function addCopiedLine(parts, result) {
   } else {
     parts.push(.../** @type {Decoded} */ (result).pieces, '\n');
   }
+}
+
+const crLf = Uint8Array.of(carriageReturn, lineFeed);
+
+/**
+ * Adds to parts the bytes that the run wrote to standard output: a decoded
+ * result's, with its last CR LF if it had one; nothing for a run without an
+ * answer, which writes only its message, to standard error.
+ * @param {Uint8Array<ArrayBuffer>[]} parts
+ * @param {import('./messages.js').Result} result
+ */
+export function addOutput(parts, result) {
+  if (result.status !== 0) return;
+  const {pieces, ended} = /** @type {Decoded} */ (result);
+  for (const piece of pieces) parts.push(unescaped(piece));
+  if (ended) parts.push(crLf);
 }

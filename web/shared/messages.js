@@ -18,24 +18,29 @@
  */
 
 /**
- * A run over a file: the head of the line it began at (as many of its bytes
- * as fit in the head's length escaped, and how many), the line's size
- * without its line end, the result, where the next run starts, and the
- * same again if this one gave back none of the file, else null.
- * @typedef {{head: string, headBytes: number, size: number, result: Result,
- *     at: number, skippedTo: number | null}} FileRun
+ * A run over a file: the byte offset where it began, and the number of the
+ * file's line there (1 and up: one more than the line feeds before it), the
+ * head of that line (as many of its bytes as fit in the head's length
+ * escaped, and how many), the line's size without its line end, the result,
+ * where the next run starts, and the same again if this one gave back none
+ * of the file, else null.
+ * @typedef {{from: number, line: number, head: string, headBytes: number,
+ *     size: number, result: Result, at: number, skippedTo: number | null}}
+ *     FileRun
  */
 
 /**
  * From the page: the module, the lines to run in place of any that wait,
  * or a file to run instead, with how many escaped characters of each line's
- * head to give back.
+ * head to give back; or a stop, which drops the file under way.
  * @typedef {{type: 'module', moduleBytes: Uint8Array<ArrayBuffer>}}
  *     ModuleMessage
  * @typedef {{type: 'lines', lines: string[]}} LinesMessage
  * @typedef {{type: 'file', file: Uint8Array, id: number,
  *     headLength: number}} FileMessage
- * @typedef {ModuleMessage | LinesMessage | FileMessage} ToWorker
+ * @typedef {{type: 'stop'}} StopMessage
+ * @typedef {ModuleMessage | LinesMessage | FileMessage | StopMessage}
+ *     ToWorker
  */
 
 /**
@@ -60,6 +65,8 @@ export const linesMessage = (lines) => ({type: 'lines', lines});
  */
 export const fileMessage = (file, id, headLength) =>
     ({type: 'file', file, id, headLength});
+/** @returns {StopMessage} */
+export const stopMessage = () => ({type: 'stop'});
 
 /** @param {LineResult[]} results @returns {ResultsMessage} */
 export const resultsMessage = (results) => ({type: 'results', results});
@@ -87,7 +94,8 @@ function described(data) {
  * @template R
  * @typedef {{module: (message: ModuleMessage) => R,
  *     lines: (message: LinesMessage) => R,
- *     file: (message: FileMessage) => R}} ToWorkerReaders
+ *     file: (message: FileMessage) => R,
+ *     stop: (message: StopMessage) => R}} ToWorkerReaders
  */
 
 /**
@@ -108,6 +116,8 @@ export function readToWorker(data, read) {
       return read.lines(message);
     case 'file':
       return read.file(message);
+    case 'stop':
+      return read.stop(message);
     default:
       throw new TypeError(
           `the worker got a message it does not know: ${described(data)}`);

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {addCopiedLine, escaped, escapedByte, escapedPieces, pieceCharacters, pieceLineEnds, shownPiece} from '../shared/copy_format.js';
+import {addCopiedLine, addOutput, escaped, escapedByte, escapedPieces, pieceCharacters, pieceLineEnds, shownPiece, unescaped as unescapedBytes} from '../shared/copy_format.js';
 
 // The bytes that a text in the copy's format stands for; it fails on a
 // backslash that begins no escape, as in a piece cut inside one.
@@ -62,6 +62,51 @@ describe('escaping', () => {
     const all = Uint8Array.from({length: 256}, (_, byte) => byte);
     assert.deepEqual(unescaped(escaped(all)), all);
   });
+
+  // The page's own way back, for Save output, beside this file's.
+  const back = [
+    ['every byte', Uint8Array.from({length: 256}, (_, byte) => byte)],
+    [
+      'every byte after a backslash',
+      Uint8Array.from({length: 512}, (_, i) => i % 2 ? i >> 1 : 0x5c)
+    ],
+    ['escapes as text', repeated('\\x41\\\\x0d', 3)],
+    ['nothing', new Uint8Array(0)],
+    ['bytes of every kind, piece by piece', mixedBytes(100000, 11)],
+  ];
+  for (const [title, bytes] of back) {
+    test(`back to bytes: ${title}`, () => {
+      const pieces = escapedPieces(bytes);
+      const joined = Buffer.concat(pieces.map(unescapedBytes));
+      assert.deepEqual(joined, Buffer.from(bytes));
+      assert.deepEqual(joined, Buffer.from(unescaped(escaped(bytes))));
+    });
+  }
+});
+
+describe('the output of a result', () => {
+  const cases = [
+    [
+      'decoded, with its CR LF',
+      {status: 0, pieces: ['a\\\\b', '\\x0d\\x0ac'], ended: true},
+      'a\\b\r\nc\r\n'
+    ],
+    [
+      'decoded, without one', {status: 0, pieces: ['a\\x00'], ended: false},
+      'a\x00'
+    ],
+    ['decoded to nothing', {status: 0, pieces: [''], ended: true}, '\r\n'],
+    ['no answer', {status: 1, message: 'no clue word'}, ''],
+    ['refused', {status: 2, message: 'too long'}, ''],
+    ['failed', {status: null, message: 'trap'}, ''],
+  ];
+  for (const [title, result, output] of cases) {
+    test(title, () => {
+      const parts = [];
+      addOutput(parts, result);
+      assert.deepEqual(Buffer.concat(parts), Buffer.from(output, 'latin1'));
+    });
+  }
 });
 
 describe('pieces', () => {

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readToWorker, resultsMessage, runsMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readToWorker, resultsMessage, runsMessage, stopMessage} from '../shared/messages.js';
 
 const decoded = (length, pieceLength = 1000) => ({
   status: 0,
@@ -112,7 +112,7 @@ describe('each message read by its type', () => {
   // Each reader is a function that gives back its name and the message.
   const readers = (names) => Object.fromEntries(
       names.map((name) => [name, (message) => [name, message]]));
-  const toWorker = readers(['module', 'lines', 'file']);
+  const toWorker = readers(['module', 'lines', 'file', 'stop']);
   const fromWorker = readers(['results', 'runs', 'pieces']);
   const bytes = new Uint8Array([0, 0x61, 0x73, 0x6d]);
   // A message and the reader it must reach, after a copy between threads.
@@ -121,6 +121,7 @@ describe('each message read by its type', () => {
     [readToWorker, toWorker, linesMessage(['a', 'b']), 'lines'],
     // A file's message has a `file` key, as a message of runs has.
     [readToWorker, toWorker, fileMessage(bytes, 3, 40), 'file'],
+    [readToWorker, toWorker, stopMessage(), 'stop'],
     [
       readFromWorker, fromWorker, resultsMessage([['a', unanswered]]), 'results'
     ],

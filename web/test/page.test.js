@@ -21,7 +21,7 @@ import {pastedName, tooLargeForBox} from '../page/pasted_text.js';
 
 import {launch} from './browsers.js';
 import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun, pageUrl} from './native.js';
-import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, shownItems, summaryOf, waitForSummary} from './page_driver.js';
+import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, saved, shownItems, summaryOf, waitForSummary} from './page_driver.js';
 
 // The page's way of showing bytes: each CR LF a line end, and the rest
 // escaped.
@@ -494,27 +494,6 @@ function fileHeading(bytes, start) {
   return heading;
 }
 
-// What "Save results" gives: its file's name and text, taken from the page
-// as it makes the download, which then goes no further.
-async function savedResults(page) {
-  await page.evaluate(() => {
-    const create = URL.createObjectURL;
-    URL.createObjectURL = (blob) => {
-      window.savedBlob = blob;
-      return create.call(URL, blob);
-    };
-    document.addEventListener('click', (event) => {
-      if (!event.target.download) return;
-      window.savedName = event.target.download;
-      event.preventDefault();
-    }, true);
-  });
-  await page.getByRole('button', {name: 'Save results'}).click();
-  return page.evaluate(
-      async () =>
-          ({name: window.savedName, text: await window.savedBlob.text()}));
-}
-
 describe('whole files', () => {
   let folder;
   before(() => {
@@ -563,10 +542,9 @@ describe('whole files', () => {
                   run.skippedTo === bytes.length ?
                   'nothing is left' :
                   `${count(run.skippedTo)} bytes`));
-      const saved = await savedResults(page);
-      assert.deepEqual(saved, {
+      assert.deepEqual(await saved(page, 'Save results'), {
         name: `${name}.unshift.txt`,
-        text: runs.map((run) => copiedLineOf(run) + '\n').join(''),
+        bytes: runs.map((run) => copiedLineOf(run) + '\n').join(''),
       });
       await assertClean(page, requests);
       await context.close();

@@ -210,6 +210,35 @@ export async function waitForSummary(page, text, timeout = 300000) {
       text, {timeout, polling: 50});
 }
 
+// What a save button gives: its file's name and bytes (as a latin1 string,
+// which Node.js takes back byte for byte), taken from the page as it makes
+// the download, which then goes no further.
+export async function saved(page, button) {
+  await page.evaluate(() => {
+    if (window.savedBlob !== undefined) return;
+    window.savedBlob = null;
+    const create = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      window.savedBlob = blob;
+      return create.call(URL, blob);
+    };
+    document.addEventListener('click', (event) => {
+      if (!event.target.download) return;
+      window.savedName = event.target.download;
+      event.preventDefault();
+    }, true);
+  });
+  await page.getByRole('button', {name: button, exact: true}).click();
+  return page.evaluate(async () => {
+    const bytes = new Uint8Array(await window.savedBlob.arrayBuffer());
+    const parts = [];
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      parts.push(String.fromCharCode(...bytes.subarray(i, i + 0x8000)));
+    }
+    return {name: window.savedName, bytes: parts.join('')};
+  });
+}
+
 // What each item of the results shows, read as a user reads them: the page
 // holds only the items near the viewport, so the list is scrolled through
 // from its top, two viewports a step (the page keeps one beyond each edge),

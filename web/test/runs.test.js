@@ -19,8 +19,9 @@ const latin1 = (text) => Uint8Array.from(Buffer.from(text, 'latin1'));
 // line's end (a line feed or a Ctrl-Z) and answers by the line's first
 // word: `no` as a line without a clue word (status 1, a message); `bare`
 // with a message of its own, status 3; `long` as a line too long, having
-// read 2 bytes; `stay` with status 0, having given back all it read; `past`
-// having read past the end of the input; `trap` trapping; `ok-` with the
+// read 2 bytes; `stay` with status 0, having given back all it read; `two`
+// having read the next line too; `past` having read past the end of the
+// input; `trap` trapping; `ok-` with the
 // line's bytes and no CR LF; anything else with the line and a CR LF.  It
 // keeps what each run was given.
 function standIn() {
@@ -51,6 +52,11 @@ function standIn() {
         throw new ProgramExit(2);
       case 'stay':
         wasi.read = from;
+        return;
+      case 'two':
+        wasi.read = Math.min(
+            input.indexOf(lineFeed, end + 1) + 1 || input.length, input.length);
+        write(wasi.output, line + '\r\n');
         return;
       case 'past':
         wasi.read = input.length + 10;
@@ -199,6 +205,36 @@ describe('a file\'s runs', () => {
       assert.deepEqual(
           [first.head, first.headBytes, first.size],
           [head, headBytes, text.length]);
+    });
+  }
+
+  // Where each run began: its byte offset and the number of the file's line
+  // there, which only line feeds end (a CR or a Ctrl-Z ends none).
+  const places = [
+    ['lines', 'ok a\nok b\n\nok c', [[0, 1], [5, 2], [10, 3], [11, 4]]],
+    ['CR LF', 'ok a\r\nok b\r\n', [[0, 1], [6, 2]]],
+    ['a lone CR ends no line', 'ok\ra\nok b', [[0, 1], [5, 2]]],
+    [
+      'a Ctrl-Z ends a run, not a line', 'ok a\x1aok b\nok',
+      [[0, 1], [5, 1], [10, 2]]
+    ],
+    [
+      'a run that read two lines', 'two a\nok b\nok c\nok d',
+      [[0, 1], [11, 3], [16, 4]]
+    ],
+    [
+      'a refused line skipped', 'long a\nlong\x1aok\nok',
+      [[0, 1], [7, 2], [12, 2], [15, 3]]
+    ],
+    ['an empty file', '', [[0, 1]]],
+  ];
+  for (const [title, text, expected] of places) {
+    test(`where each run began: ${title}`, () => {
+      const {runs} = standIn();
+      const job = new FileJob(latin1(text), 1, 40);
+      const made = [];
+      while (!job.done) made.push(runs.nextFileRun(job));
+      assert.deepEqual(made.map(({from, line}) => [from, line]), expected);
     });
   }
 

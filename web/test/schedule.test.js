@@ -30,6 +30,11 @@ class StandInRuns {
   constructor(milliseconds, result = decoded(10)) {
     this.milliseconds = milliseconds;
     this.result = result;
+    this.released = 0;
+  }
+
+  release() {
+    ++this.released;
   }
 
   line() {
@@ -142,6 +147,36 @@ describe('newer work replaces what waits', () => {
       }
     });
   }
+});
+
+describe('a stop', () => {
+  test('drops the file under way, and lets it go', async (t) => {
+    const runs = new StandInRuns(2);
+    let stopped = 0;
+    const {schedule, settled} = scheduled(t, runs, (message, schedule) => {
+      if (stopped++ === 0) schedule.stop();
+    });
+    schedule.runFile(new Uint8Array(500), 3, 40);
+    const posted = await settled();
+    assert.equal(posted.length, 1, 'runs were sent after the stop');
+    assert.equal(posted[0].done, false);
+    assert.ok(posted[0].runs.at(-1).at < 500, 'the whole file ran');
+    assert.equal(runs.released, 1);
+    assert.equal(schedule.job, null);
+  });
+
+  test('leaves lines to run, and a file opened after it runs', async (t) => {
+    const runs = new StandInRuns(0);
+    const {schedule, settled} = scheduled(t, runs);
+    schedule.stop();
+    schedule.runLines(lines('line', 50));
+    schedule.stop();
+    assert.equal(linesOf(await settled()).length, 50);
+    schedule.runFile(new Uint8Array(5), 4, 40);
+    const posted = await settled();
+    assert.deepEqual(posted.at(-1), {...posted.at(-1), file: 4, done: true});
+    assert.equal(runs.released, 0);
+  });
 });
 
 describe('a file\'s messages', () => {

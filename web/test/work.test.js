@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {resultsMessage} from '../shared/messages.js';
+import {piecesMessage, resultsMessage, runsMessage} from '../shared/messages.js';
 
 const result = {
   status: 1,
@@ -99,5 +99,90 @@ describe('an edit', () => {
     const work = workAfter([['edit', 'b\na\nc\na']]);
     assert.equal(work.received(resultsMessage([['a', result]])), 1);
     assert.equal(work.received(resultsMessage([['c', result]])), 2);
+  });
+});
+
+// A file's run that ends at `at`, with the result given.
+const fileRun = (at, given = result) => ({
+  from: at - 1,
+  line: at,
+  head: '',
+  headBytes: 0,
+  size: 0,
+  result: given,
+  at,
+  skippedTo: null
+});
+
+describe('a stop', () => {
+  test('keeps the runs in, and lets go of those that come after', () => {
+    const work = workAfter([['file', 'f']]);
+    const {id} = work.file;
+    work.received(runsMessage(id, [fileRun(1), fileRun(2)], false));
+    assert.equal(work.stop(), true);
+    assert.equal(work.file.stopped, true);
+    // The worker sent these before it took the stop.
+    work.received(runsMessage(id, [fileRun(3)], false));
+    work.received(runsMessage(id, [fileRun(10)], true));
+    assert.equal(work.count(), 2);
+    assert.equal(work.file.at, 2);
+    assert.equal(work.file.done, false);
+    assert.equal(work.stop(), false, 'a file stopped twice');
+  });
+
+  // Work with nothing running to stop, made from a fresh one.
+  const nothing = [
+    ['no file', (work) => work.edit('a')],
+    [
+      'a file used up',
+      (work) => work.received(
+          runsMessage(work.openFile('f', 10).id, [fileRun(10)], true))
+    ],
+  ];
+  for (const [title, make] of nothing) {
+    test(`finds nothing to stop: ${title}`, () => {
+      const work = new Work();
+      make(work);
+      assert.equal(work.stop(), false);
+      assert.equal(work.file?.stopped ?? false, false);
+    });
+  }
+
+  test('of one file leaves the next file opened to run', () => {
+    const work = workAfter([['file', 'f']]);
+    work.stop();
+    const next = work.openFile('g', 10);
+    work.received(runsMessage(next.id, [fileRun(10)], true));
+    assert.equal(work.count(), 1);
+    assert.equal(next.done, true);
+  });
+});
+
+describe('the results in so far, from the top', () => {
+  const growing = {status: 0, pieces: ['x'], ended: true, rest: true};
+  test('of lines: up to the first without a result', () => {
+    const work =
+        workAfter([['edit', 'a\nb\na\nc\nd'], ['results', ['a', 'b', 'd']]]);
+    assert.equal(work.resultsIn(), 3);
+    assert.equal(work.wholeAt(0), true);
+    work.received(resultsMessage([['c', result]]));
+    assert.equal(work.resultsIn(), 5);
+  });
+
+  test('of a file: up to a result whose pieces still come', () => {
+    const work = workAfter([['file', 'f']]);
+    work.received(runsMessage(
+        work.file.id, [fileRun(1), fileRun(2, {...growing, pieces: ['x']})],
+        false));
+    assert.equal(work.resultsIn(), 1);
+    assert.equal(work.wholeAt(1), false);
+    work.received(piecesMessage(['y'], true));
+    assert.equal(work.resultsIn(), 2);
+  });
+
+  test('none before the first', () => {
+    const work = workAfter([['edit', 'a\nb'], ['results', ['b']]]);
+    assert.equal(work.resultsIn(), 0);
+    assert.equal(work.wholeAt(0), false);
   });
 });

@@ -1,7 +1,7 @@
 // Runs the program off the page's thread.  The page sends the module's
 // bytes once, then what to run, which replaces whatever waits: lines typed
-// or pasted, or a file's bytes.  This takes the messages; what each part
-// does is in the module named for it.
+// or pasted, or a file's bytes; or a stop of the file.  This takes the
+// messages; what each part does is in the module named for it.
 
 import {readToWorker} from '../shared/messages.js';
 
@@ -15,5 +15,6 @@ onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
     module: ({moduleBytes}) => session.load(moduleBytes),
     lines: ({lines}) => session.runLines(lines),
     file: ({file, id, headLength}) => session.runFile(file, id, headLength),
+    stop: () => session.stop(),
   });
 };

@@ -16,7 +16,11 @@ const prefix = encoder.encode(messagePrefix);
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
 
-/** What is still to run of a file: from `at` on, until it is `done`. */
+/**
+ * What is still to run of a file: from `at` on, until it is `done`; `line`
+ * is the number of the file's line at `at`, kept as the runs go so that the
+ * line feeds are counted once over the whole file.
+ */
 export class FileJob {
   /**
    * @param {Uint8Array} bytes
@@ -28,7 +32,24 @@ export class FileJob {
     this.id = id;
     this.headLength = headLength;
     this.at = 0;
+    this.line = 1;
     this.done = false;
+  }
+
+  /**
+   * Moves on to `to`, counting the line feeds passed.
+   * @param {number} to
+   */
+  moveTo(to) {
+    // Only the bytes passed are looked at, so that a file of runs ended
+    // by Ctrl-Z and no line feed is not searched to its end at every run.
+    const passed = this.bytes.subarray(this.at, to);
+    for (let found = passed.indexOf(lineFeed); found >= 0;
+         found = passed.indexOf(lineFeed, found + 1)) {
+      ++this.line;
+    }
+    this.at = to;
+    this.done = to >= this.bytes.length;
   }
 }
 
@@ -120,7 +141,7 @@ export class Runs {
    * @returns {FileRun}
    */
   nextFileRun(job) {
-    const {bytes} = job;
+    const {bytes, line} = job;
     const from = job.at;
     const result = this.runOn(bytes, {start: from, seekable: true});
     const position = this.wasi.read;
@@ -137,6 +158,8 @@ export class Runs {
     }
     /** @type {FileRun} */
     const run = {
+      from,
+      line,
       ...escapedHead(bytes, from, lineEnd, job.headLength),
       size: lineEnd - from,
       result,
@@ -148,15 +171,19 @@ export class Runs {
     // again.
     const answered = result.status === 0 || result.status === 1;
     if (answered && (position > from || from === bytes.length)) {
-      job.at = Math.min(position, bytes.length);
+      job.moveTo(Math.min(position, bytes.length));
     } else {
-      job.at = Math.min(end + 1, bytes.length);
+      job.moveTo(Math.min(end + 1, bytes.length));
       run.skippedTo = job.at;
     }
     run.at = job.at;
-    job.done = job.at >= bytes.length;
     // The file is let go once it is used up.
-    if (job.done) this.wasi.release();
+    if (job.done) this.release();
     return run;
+  }
+
+  /** Lets go of the file, once nothing more will run over it. */
+  release() {
+    this.wasi.release();
   }
 }

@@ -56,6 +56,17 @@ export class Schedule {
     this.scheduleSlice();
   }
 
+  /**
+   * Drops the file under way: none of its runs is made or sent after this.
+   * Lines are left to run, as the page stops only files.
+   */
+  stop() {
+    if (this.job instanceof FileJob) {
+      this.job = null;
+      this.runs.release();
+    }
+  }
+
   // The next slice as a task of its own, after any message from the page
   // that came in meanwhile.
   scheduleSlice() {

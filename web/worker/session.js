@@ -51,4 +51,10 @@ export class Session {
   runFile(bytes, id, headLength) {
     this.running().runFile(bytes, id, headLength);
   }
+
+  // A stop that comes before the module, or after the file is used up,
+  // finds nothing to drop.
+  stop() {
+    this.schedule?.stop();
+  }
 }

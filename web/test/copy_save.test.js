@@ -1,0 +1,75 @@
+// What the copy and the saves take before everything has run, and what
+// their status adds when it is not everything: the results in from the
+// top, as far as a file's runs have read or as many of the box's lines.
+//
+//   node --test test/copy_save.test.js
+
+import assert from 'node:assert/strict';
+import {describe, test} from 'node:test';
+
+import {CopySave} from '../page/copy_save.js';
+import {Work} from '../page/work.js';
+import {resultsMessage, runsMessage} from '../shared/messages.js';
+
+const unanswered = {
+  status: 1,
+  message: 'no clue word'
+};
+const decoded = {
+  status: 0,
+  pieces: ['the cat'],
+  ended: true
+};
+const fileRun = (at) => ({
+  from: at - 10,
+  line: at / 10,
+  head: '',
+  headBytes: 0,
+  size: 9,
+  result: decoded,
+  at,
+  skippedTo: null
+});
+
+// A file of 1,000 bytes, with runs in up to `at`, used up or not, and
+// stopped or not.
+function fileWork(ats, done, stopped) {
+  const work = new Work();
+  const {id} = work.openFile('f.txt', 1000);
+  work.received(runsMessage(id, ats.map(fileRun), done));
+  if (stopped) work.stop();
+  return work;
+}
+
+// Lines in the box, with results in for some of them.
+function linesWork(text, answered) {
+  const work = new Work();
+  work.edit(text);
+  work.received(resultsMessage(answered.map((line) => [line, unanswered])));
+  return work;
+}
+
+describe('what a copy takes, and says', () => {
+  const notWhole = (at) => `, up to byte ${at} of 1,000: not the whole file`;
+  const cases = [
+    ['a file used up', fileWork([10, 1000], true, false), 2, ''],
+    ['a file that runs', fileWork([10, 20], false, false), 2, notWhole(20)],
+    ['a file stopped', fileWork([10], false, true), 1, notWhole(10)],
+    ['a file with no run in', fileWork([], false, false), 0, notWhole(0)],
+    ['lines all in', linesWork('a\nb\na', ['a', 'b']), 3, ''],
+    [
+      'lines up to the first without a result',
+      linesWork('a\nb\nc\nd', ['a', 'b', 'd']), 2,
+      ', 2 of 4 lines: the rest still run'
+    ],
+  ];
+  for (const [title, work, count, told] of cases) {
+    test(title, () => {
+      const copySave = new CopySave(work, null, null);
+      const {parts, count: taken} = copySave.parts();
+      assert.equal(taken, count);
+      assert.equal(parts.filter((part) => part.endsWith('\n')).length, count);
+      assert.equal(copySave.short(taken), told);
+    });
+  }
+});

@@ -1,0 +1,216 @@
+// Save output and Stop in the browser that UNSHIFT_BROWSER names, with the
+// page opened from disk, as in page.test.js: the output saved is, byte for
+// byte, what the native program writes to standard output over the same
+// file or lines; a file stopped runs no further, and the copy and the saves
+// take the runs in so far and say that they are not the whole file.
+//
+//   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
+//     node --test test/save_output.test.js
+
+import assert from 'node:assert/strict';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {launch} from './browsers.js';
+import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
+import {openFile, openPage, paste, saved, waitForSummary} from './page_driver.js';
+
+let browser;
+let folder;
+before(async () => {
+  browser = await launch(engine);
+  folder = mkdtempSync(path.join(tmpdir(), 'unshift-output-'));
+});
+after(async () => {
+  await browser?.close();
+  rmSync(folder, {recursive: true, force: true});
+});
+
+const latin1 = (text) => Buffer.from(text, 'latin1');
+
+// The summary once a file has run, from the native program's runs.
+function summaryOf(name, runs) {
+  const count = (n) => n.toLocaleString('en');
+  const decoded = runs.filter((run) => run.status === 0).length;
+  return `${name}: ${count(runs.length)} line${runs.length === 1 ? '' : 's'}: ${
+      count(decoded)} decoded, ${count(runs.length - decoded)} without answer`;
+}
+
+describe('Save output, byte for byte', () => {
+  // Each row: the file's name and bytes.
+  const files = [
+    ['crlf.txt', latin1('gur png\r\nabc\r\nuif dbu\r\n')],
+    ['lone-cr.txt', latin1('gur\rpng\nuif dbu\r\rabc\r')],
+    ['ctrl-z.txt', latin1('gur png\x1auif dbu\x1a\x1aabc\ngur png')],
+    ['nul.txt', latin1('gur\x00png\n\x00\nuif dbu \x00\x00\n')],
+    [
+      'high-bytes.txt',
+      latin1('gur png \x80\x9f\xa0\xe9\xff\n\xc3\xa9 uif dbu\n\xff\xfe abc\n')
+    ],
+    ['backslashes.txt', latin1('gur \\png\\x41\nuif\\\\dbu\n')],
+    [
+      'too-long.txt',
+      latin1(
+          'gur png\n' +
+          'b'.repeat(mebibyte + 10) + '\nuif dbu\n' +
+          'c'.repeat(mebibyte + 10) + '\x1agur png')
+    ],
+    ['no-answer.txt', latin1('abc\n\nxyz\n')],
+    ['empty.txt', Buffer.alloc(0)],
+  ];
+  for (const [name, bytes] of files) {
+    test(`a file: ${name}`, async () => {
+      const file = path.join(folder, name);
+      writeFileSync(file, bytes);
+      const runs = nativeFileRuns(file);
+      const {context, page} = await openPage(browser);
+      await openFile(page, 'chosen', file);
+      await waitForSummary(page, summaryOf(name, runs));
+      const got = await saved(page, 'Save output');
+      assert.equal(got.name, `${name}.out`);
+      assert.deepEqual(
+          latin1(got.bytes), Buffer.concat(runs.map((run) => run.stdout)));
+      assert.match(
+          await page.locator('#copy-status').textContent(),
+          /^Saved the output of [\d,]+ runs? as \S+\.$/);
+      await context.close();
+    });
+  }
+
+  test('the lines of the box, a line twice', async () => {
+    const lines = [
+      'gur png', 'abc', 'uif dbu \u00e9\u{1f600}', '', 'gur png', 'sgd \\ bzs'
+    ];
+    const {context, page} = await openPage(browser);
+    await paste(page, lines.join('\n'));
+    const runs = lines.map(nativeRun);
+    const decoded = runs.filter((run) => run.status === 0).length;
+    await waitForSummary(
+        page,
+        `${lines.length} lines: ${decoded} decoded, ${
+            lines.length - decoded} without answer`);
+    const got = await saved(page, 'Save output');
+    assert.equal(got.name, 'unshift-output.txt');
+    assert.deepEqual(
+        latin1(got.bytes), Buffer.concat(runs.map((run) => run.stdout)));
+    await context.close();
+  });
+});
+
+describe('Stop', () => {
+  test('a long file stops, and the copy and saves take what ran', async () => {
+    // Lines of a few kinds over and over, in UTF-8, so that the native
+    // program runs each kind once: a run over the file reads one line, as
+    // one piped in.
+    const kinds = ['gur png', 'abc', 'uif dbu \\ \xe9', 'xyz xyz'];
+    const count = 20000;
+    const bytes = Buffer.from(
+        Array.from({length: count}, (_, i) => kinds[i % kinds.length] + '\n')
+            .join(''),
+        'utf8');
+    const file = path.join(folder, 'long.txt');
+    writeFileSync(file, bytes);
+    const native = kinds.map((line) => nativeRun(line));
+
+    const {context, page} = await openPage(browser);
+    await page.evaluate(() => {
+      window.runsMessages = 0;
+      window.watchWorker((event) => {
+        if (event.data.type === 'runs') ++window.runsMessages;
+      });
+    });
+    await openFile(page, 'chosen', file);
+    // Found by id, not by role: while the results pile up, a scan of the
+    // engine's accessibility tree can take longer than the file's runs.
+    // Some runs are in before the stop, so that there is something to take.
+    await page.waitForFunction(
+        () => !document.getElementById('stop').closest('[hidden]') &&
+            !document.getElementById('copy').disabled,
+        null, {polling: 20});
+    await page.evaluate(() => document.getElementById('stop').focus());
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+        () => document.getElementById('stop').closest('[hidden]') !== null,
+        null, {polling: 20});
+    // The focus was on the Stop button and goes on, not to the body.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'copy');
+
+    const told =
+        /^long\.txt: stopped after ([\d,]+) lines?, at byte ([\d,]+) of ([\d,]+): ([\d,]+) decoded, ([\d,]+) without answer$/;
+    await page.waitForFunction(
+        (pattern) => new RegExp(pattern).test(
+            document.getElementById('summary').textContent),
+        told.source, {polling: 50});
+    const number = (text) => Number(text.replaceAll(',', ''));
+    const summary = await page.locator('#summary').textContent();
+    const [ran, at, size, decoded, unanswered] =
+        summary.match(told).slice(1).map(number);
+    assert.equal(size, bytes.length);
+    assert.ok(ran > 0 && ran < count, `${ran} lines ran`);
+    // Each line ended where the next run began.
+    const taken = bytes.subarray(0, at);
+    assert.equal(taken.toString('latin1').split('\n').length - 1, ran);
+    const kindOf = (i) => native[i % kinds.length];
+    let expectedDecoded = 0;
+    for (let i = 0; i < ran; ++i) expectedDecoded += kindOf(i).status === 0;
+    assert.deepEqual(
+        [decoded, unanswered], [expectedDecoded, ran - expectedDecoded]);
+
+    // No run comes after the stop.
+    const messages = await page.evaluate(() => window.runsMessages);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await page.evaluate(() => window.runsMessages), messages);
+    assert.equal(await page.locator('#summary').textContent(), summary);
+
+    const short = `up to byte ${at.toLocaleString('en')} of ${
+        size.toLocaleString('en')}: not the whole file.`;
+    const output =
+        Buffer.concat(Array.from({length: ran}, (_, i) => kindOf(i).stdout));
+    const got = await saved(page, 'Save output');
+    assert.deepEqual(
+        {name: got.name, size: got.bytes.length},
+        {name: 'long.txt.out', size: output.length});
+    assert.ok(
+        latin1(got.bytes).equals(output),
+        'the output saved is not the native program\'s');
+    assert.equal(
+        await page.locator('#copy-status').textContent(),
+        `Saved the output of ${ran.toLocaleString('en')} runs as ` +
+            `long.txt.out, ${short}`);
+
+    const results = await saved(page, 'Save results');
+    const resultLines = results.bytes.split('\n');
+    assert.equal(resultLines.pop(), '');
+    assert.equal(resultLines.length, ran);
+    // Each line as the copy holds its kind's result: a decoded one as its
+    // bytes escaped, one without an answer after its mark.
+    const copiedOf = native.map(
+        (run) => run.status === 0 ?
+            escapedBytes(run.stdout.toString('latin1').replace(/\r\n$/, '')) :
+            null);
+    const wrong = resultLines.findIndex((line, i) => {
+      const copied = copiedOf[i % kinds.length];
+      return copied === null ? !line.startsWith('\\? ') : line !== copied;
+    });
+    assert.equal(wrong, -1, `result ${wrong}: ${resultLines[wrong]}`);
+    assert.equal(
+        await page.locator('#copy-status').textContent(),
+        `Saved ${ran.toLocaleString('en')} results as long.txt.unshift.txt, ${
+            short}`);
+
+    await page.getByRole('button', {name: 'Copy all results'}).click();
+    await page.waitForFunction(
+        () => document.getElementById('copy-status')
+                  .textContent.startsWith('Copied'),
+        null, {polling: 20});
+    assert.equal(
+        await page.locator('#copy-status').textContent(),
+        `Copied ${ran.toLocaleString('en')} results, ${short}`);
+    assert.equal(
+        await page.evaluate(() => navigator.clipboard.readText()),
+        results.bytes);
+    await context.close();
+  });
+});
