@@ -13,6 +13,8 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
+import {pastedName} from '../page/pasted_text.js';
+
 import {launch} from './browsers.js';
 import {engine, escapedBytes, nativeRun} from './native.js';
 import {linesBox, measure, openPage, paste, resetMeasures, summariesTold, waitForSummary} from './page_driver.js';
@@ -57,8 +59,10 @@ describe('results too long to lay out at once', () => {
       const {context, page} = await openPage(browser);
       const expected = nativeDecoded(line);
       await resetMeasures(page);
+      // Too large for the box, the paste runs as a file of its text.
       await paste(page, line);
-      await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
+      await waitForSummary(
+          page, `${pastedName}: 1 line: 1 decoded, 0 without answer`);
       t.diagnostic(`${name}: longest after the paste ${
           JSON.stringify(await measure(page))} ms`);
       const shown = await page.evaluate(

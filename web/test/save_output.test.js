@@ -15,7 +15,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {launch} from './browsers.js';
 import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
-import {openFile, openPage, paste, saved, waitForSummary} from './page_driver.js';
+import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
 
 let browser;
 let folder;
@@ -30,13 +30,10 @@ after(async () => {
 
 const latin1 = (text) => Buffer.from(text, 'latin1');
 
-// The summary once a file has run, from the native program's runs.
-function summaryOf(name, runs) {
-  const count = (n) => n.toLocaleString('en');
-  const decoded = runs.filter((run) => run.status === 0).length;
-  return `${name}: ${count(runs.length)} line${runs.length === 1 ? '' : 's'}: ${
-      count(decoded)} decoded, ${count(runs.length - decoded)} without answer`;
-}
+// The summary once a file has run, from the native program's runs; the
+// program's message for a file with no bytes.
+const fileSummary = (name, bytes, runs) => `${name}: ${
+    bytes.length === 0 ? 'an empty file: no input' : summaryOf(runs)}`;
 
 describe('Save output, byte for byte', () => {
   // Each row: the file's name and bytes.
@@ -67,7 +64,7 @@ describe('Save output, byte for byte', () => {
       const runs = nativeFileRuns(file);
       const {context, page} = await openPage(browser);
       await openFile(page, 'chosen', file);
-      await waitForSummary(page, summaryOf(name, runs));
+      await waitForSummary(page, fileSummary(name, bytes, runs));
       const got = await saved(page, 'Save output');
       assert.equal(got.name, `${name}.out`);
       assert.deepEqual(
@@ -86,11 +83,7 @@ describe('Save output, byte for byte', () => {
     const {context, page} = await openPage(browser);
     await paste(page, lines.join('\n'));
     const runs = lines.map(nativeRun);
-    const decoded = runs.filter((run) => run.status === 0).length;
-    await waitForSummary(
-        page,
-        `${lines.length} lines: ${decoded} decoded, ${
-            lines.length - decoded} without answer`);
+    await waitForSummary(page, summaryOf(runs));
     const got = await saved(page, 'Save output');
     assert.equal(got.name, 'unshift-output.txt');
     assert.deepEqual(
