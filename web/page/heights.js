@@ -20,8 +20,8 @@ export class Heights {
 
   /**
    * Sets how many items there are; items added have no height yet.  Every
-   * height past the count is 0, so items added within the room there is
-   * change no sum.
+   * height past the count is kept at 0, so that items added where the
+   * arrays have room change no sum.
    * @param {number} count
    */
   resize(count) {

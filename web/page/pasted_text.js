@@ -30,7 +30,8 @@ export function tooLargeForBox(text) {
 
 /**
  * The bytes that the box would have given the program for the text: UTF-8,
- * with each CR LF and each lone CR a line feed, as the box makes them.
+ * with each CR LF and each lone CR a line feed, as the box makes them.  A
+ * last line without a line feed the program reads as it reads one with.
  * @param {string} text
  */
 export function pastedBytes(text) {

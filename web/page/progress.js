@@ -1,8 +1,8 @@
 // Progress while lines run, and once all have run or a file was stopped,
 // the summary that the live region reads out: one sentence for the lot, not
-// one per line.  While
-// lines run the summary says so, and the live region is busy at first, so
-// that a keystroke's quick run is not told, only its outcome.
+// one per line.  While lines run the summary says so, and the live region
+// is busy at first, so that a keystroke's quick run is not told, only its
+// outcome.
 
 import {counted, formatted} from './words.js';
 

@@ -188,6 +188,11 @@ export class ResultList {
     addEventListener('scroll', later, {passive: true});
     addEventListener('resize', later);
     element.addEventListener('keydown', (event) => this.keyDown(event));
+    // An item focused by a click is where the keyboard goes on from.
+    element.addEventListener('focusin', (event) => {
+      const item = this.itemOf.get(/** @type {Element} */ (event.target));
+      if (item) this.current = item.index;
+    });
   }
 
   /** How many entries the list holds. */
@@ -271,8 +276,11 @@ export class ResultList {
       this.kindCodes[index] = kindCode(result);
       ++this.counts[kinds[this.kindCodes[index]]];
       this.heights.set(index, this.estimate(key, result));
+      // An entry whose result still grows may have been given another.
       if (result !== undefined && 'rest' in result && result.rest) {
         this.growing = index;
+      } else if (this.growing === index) {
+        this.growing = -1;
       }
       const item = this.items.get(index);
       if (item) this.fill(item, key, result);
@@ -376,7 +384,10 @@ export class ResultList {
     }
     const {current} = this;
     for (const [index, item] of this.items) {
-      if ((index < first || index > last) && index !== current) {
+      // The item with the focus stays, wherever it is, so as not to drop
+      // the focus: the keyboard moves it on before the item can go.
+      if ((index < first || index > last) && index !== current &&
+          !item.element.contains(document.activeElement)) {
         this.remove(item);
       }
     }
@@ -449,7 +460,15 @@ export class ResultList {
       ]);
     }
     this.setHeights(sizes);
-    this.render(() => true);
+    this.showNow();
+  }
+
+  // Brings the items in view up to date at once, between the frames' slices:
+  // the rest of their output follows in those.
+  showNow() {
+    this.piecesLeft = this.render(() => true);
+    if (this.piecesLeft) this.scheduleShow();
+    this.shown();
   }
 
   /**
@@ -527,7 +546,7 @@ export class ResultList {
       } else if (itemBottom > innerHeight) {
         scrollBy(0, Math.ceil(itemBottom - innerHeight));
       }
-      this.render(() => true);
+      this.showNow();
     }
     const item = /** @type {Item} */ (this.items.get(index));
     item.element.focus({preventScroll: true});

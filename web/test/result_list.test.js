@@ -127,6 +127,9 @@ describe('the list', () => {
         place: Number(item.getAttribute('aria-posinset')),
         output: item.querySelector('.output')?.textContent,
         inView: box.top >= 0 && box.bottom <= innerHeight,
+        // Tab comes back to the item focused, and to no other.
+        tabStops: [...document.querySelectorAll('#results [tabindex="0"]')].map(
+            (stop) => stop === item),
       };
     });
     const shown = (index) => ({
@@ -136,6 +139,7 @@ describe('the list', () => {
                                .replace(/\r\n$/, '')) +
           '\n',
       inView: true,
+      tabStops: [true],
     });
     await page.locator('#results li[tabindex="0"]').focus();
     for (const [key, index] of [
@@ -148,6 +152,11 @@ describe('the list', () => {
     const paged = await focused();
     assert.ok(
         paged.place > 3 && paged.inView, `PageDown went to ${paged.place}`);
+    // A click puts the keyboard's place where it clicked.
+    await page.locator(`#results li[aria-posinset="${paged.place - 1}"]`)
+        .click();
+    await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await focused(), shown(paged.place - 3), 'after a click');
     // By scrolling: at the end of the list, its last items in order.
     await page.evaluate(() => {
       document.activeElement.blur();
