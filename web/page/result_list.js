@@ -180,6 +180,8 @@ export class ResultList {
      */
     this.rowsCounted = new WeakMap();
     this.width = 0;
+    // Entries from this one on have heights reckoned at an earlier width.
+    this.reckonFrom = 0;
     this.resized = new ResizeObserver((entries) => this.measured(entries));
     new ResizeObserver(() => {
       if (element.clientWidth !== this.width) this.widthChanged();
@@ -240,7 +242,7 @@ export class ResultList {
   show() {
     const start = performance.now();
     const due = () => performance.now() - start > sliceMilliseconds;
-    const more = this.takeIn(due) || this.growing >= 0;
+    const more = this.takeIn(due) || this.growing >= 0 || this.reckon(due);
     this.piecesLeft = this.render(due);
     if (more || this.piecesLeft) this.scheduleShow();
     this.shown();
@@ -493,15 +495,31 @@ export class ResultList {
   }
 
   // A new width wraps every text anew: each height is reckoned again.
+  // The entries are reckoned again in the frames' slices, while a window
+  // is dragged wider too: until then, an entry keeps its height at the
+  // width before.
   widthChanged() {
     this.width = this.element.clientWidth;
     this.metrics = null;
     this.rowsCounted = new WeakMap();
-    for (let index = 0; index < this.length; ++index) {
+    this.reckonFrom = 0;
+    this.scheduleShow();
+  }
+
+  /**
+   * Reckons again the heights of the entries out of the page after a new
+   * width, until the time is up: true if some are left.
+   * @param {() => boolean} due
+   */
+  reckon(due) {
+    for (; this.reckonFrom < this.length; ++this.reckonFrom) {
+      if (due()) return true;
+      const index = this.reckonFrom;
+      if (this.items.has(index)) continue;
       this.heights.set(
           index, this.estimate(this.keys[index], this.results[index]));
     }
-    this.scheduleShow();
+    return false;
   }
 
   /**
