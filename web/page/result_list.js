@@ -405,6 +405,9 @@ export class ResultList {
       const item = this.items.get(index) ?? this.add(index, next);
       next = item.element;
       item.element.setAttribute('aria-setsize', String(length));
+    }
+    // The one Tab stop, which an item kept for its focus gives up too.
+    for (const [index, item] of this.items) {
       item.element.tabIndex = index === current ? 0 : -1;
     }
     return wanted;

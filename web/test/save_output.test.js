@@ -151,7 +151,9 @@ describe('Stop', () => {
     assert.deepEqual(
         [decoded, unanswered], [expectedDecoded, ran - expectedDecoded]);
 
-    // No run comes after the stop.
+    // No run comes after the stop: the messages that the worker sent before
+    // it had the stop may still come in at first, then none.
+    await new Promise((resolve) => setTimeout(resolve, 500));
     const messages = await page.evaluate(() => window.runsMessages);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     assert.equal(await page.evaluate(() => window.runsMessages), messages);
