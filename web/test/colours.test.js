@@ -43,10 +43,11 @@ const pairs = [
           // The help, the numbers, a disabled button's label.
           ['muted', ground, 4.5],
 ]),
+  // A message's words, and the border of a line without an answer, which
+  // needs less.
   ['unanswered', 'background', 4.5],
   ...['background', 'field', 'button'].map((ground) => ['border', ground, 3]),
   ['accent', 'background', 3],
-  ['unanswered', 'background', 3],
 ];
 
 test('every pair of colours keeps its contrast in both schemes', () => {

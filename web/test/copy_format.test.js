@@ -51,16 +51,28 @@ const repeated = (text, count) =>
 
 describe('escaping', () => {
   test('each byte, and all of them back', () => {
-    for (let byte = 0; byte < 256; ++byte) {
-      const expected = byte === 0x5c ?
-          '\\\\' :
-          byte >= 0x20 && byte <= 0x7e ?
-          String.fromCharCode(byte) :
-          `\\x${byte.toString(16).padStart(2, '0')}`;
+    // Each kind of byte at its bounds, and a few between.
+    const cases = [
+      [0x00, '\\x00'], [0x09, '\\x09'], [0x0a, '\\x0a'], [0x0d, '\\x0d'],
+      [0x1a, '\\x1a'], [0x1f, '\\x1f'], [0x20, ' '],     [0x30, '0'],
+      [0x41, 'A'],     [0x5b, '['],     [0x5c, '\\\\'],  [0x5d, ']'],
+      [0x78, 'x'],     [0x7e, '~'],     [0x7f, '\\x7f'], [0x80, '\\x80'],
+      [0xab, '\\xab'], [0xe9, '\\xe9'], [0xff, '\\xff'],
+    ];
+    for (const [byte, expected] of cases) {
       assert.equal(escapedByte[byte], expected, `byte ${byte}`);
     }
+    // Every byte comes back from printable ASCII alone, and from the fewest
+    // characters that can bring it back: the 94 other printable bytes as
+    // themselves, the backslash doubled and the other 161 bytes in four
+    // characters each.  So no printable byte but the backslash is escaped.
     const all = Uint8Array.from({length: 256}, (_, byte) => byte);
-    assert.deepEqual(unescaped(escaped(all)), all);
+    const texts = {escaped: escaped(all), escapedByte: escapedByte.join('')};
+    for (const [name, text] of Object.entries(texts)) {
+      assert.match(text, /^[ -~]*$/, name);
+      assert.equal(text.length, 94 + 2 + 161 * 4, name);
+      assert.deepEqual(unescaped(text), all, name);
+    }
   });
 
   // The page's own way back, for Save output, beside this file's.

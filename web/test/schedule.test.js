@@ -141,7 +141,10 @@ describe('newer work replaces what waits', () => {
       const newer = posted.slice(firstOfNew);
       if (second === 'file') {
         assert.deepEqual(newer.at(-1), {...newer.at(-1), done: true});
-        assert.equal(newer.at(-1).runs.at(-1)?.at ?? 500, 500);
+        // Every run of the newer file, each once and in turn, to its end.
+        assert.deepEqual(
+            newer.flatMap((m) => m.runs.map((run) => run.at)),
+            Array.from({length: 500}, (_, i) => i + 1));
       } else {
         assert.equal(linesOf(newer).length, 500);
       }
