@@ -99,6 +99,25 @@ describe('a line typed', () => {
     });
   }
 
+  // Characters of each width in UTF-8, so many that the line's bytes are
+  // more than a new worker's buffer for them holds.
+  const long = [
+    ['30,000 three-byte characters', '\u20ac'.repeat(30000)],
+    ['21,846 three-byte characters', '\u4e00'.repeat(21846)],
+    ['40,000 two-byte characters', '\u00e9'.repeat(40000)],
+    ['20,000 four-byte characters', '\u{1f600}'.repeat(20000)],
+    ['70,000 one-byte characters', 'b'.repeat(70000)],
+  ];
+  for (const [title, line] of long) {
+    test(`a line of ${title} reaches the program whole`, () => {
+      const {runs, given} = standIn();
+      runs.line(line);
+      assert.ok(
+          Buffer.from(given[0].input).equals(Buffer.from(line + '\n', 'utf8')),
+          `the program was given ${given[0].input.length} bytes`);
+    });
+  }
+
   test('a trap is told as the program stopping, with no status', () => {
     const {runs} = standIn();
     const result = runs.line('trap');

@@ -13,6 +13,8 @@ import path from 'node:path';
 import {after, describe, test} from 'node:test';
 import {WASI as NodeWASI} from 'node:wasi';
 
+import {Program} from '../worker/program.js';
+import {Runs} from '../worker/runs.js';
 import {WasiRun} from '../worker/wasi.js';
 
 const scratch = mkdtempSync(path.join(tmpdir(), 'wasi-calls-'));
@@ -342,3 +344,80 @@ for (const [name, kind, steps] of rows) {
     }
   });
 }
+
+// (module
+//   (import "wasi_snapshot_preview1" "proc_exit" (func $exit (param i32)))
+//   (import "wasi_snapshot_preview1" "fd_write"
+//     (func $write (param i32 i32 i32 i32) (result i32)))
+//   (memory (export "memory") 1)
+//   (data (i32.const 0) "\10\00\00\00\07\00\00\00")
+//   (data (i32.const 16) "after\0d\0a")
+//   (func (export "_start")
+//     (call $exit (i32.const STATUS))
+//     (drop (call $write
+//       (i32.const 1) (i32.const 0) (i32.const 1) (i32.const 8)))))
+// from wat2wasm, with STATUS (0 to 63, one byte) in its place: a module that
+// writes a line to standard output if it goes on past proc_exit.
+const exitThenWrite = (status) => Uint8Array.from(Buffer.from(
+    '0061736d0100000001100360017f0060047f7f7f7f017f6000000246021677617369' +
+        '5f736e617073686f745f70726576696577310970726f635f6578697400001677' +
+        '6173695f736e617073686f745f70726576696577310866645f77726974650001' +
+        '030201020503010001071302066d656d6f72790200065f737461727400020a13' +
+        '01110041' + (0x100 + status).toString(16).slice(1) +
+        '1000410141004101410810011a0b0b1a020041000b0810000000070000000041' +
+        '100b0761667465720d0a',
+    'hex'));
+
+// proc_exit ends the run where it is called, with the status given, as
+// every host ends it: nothing that comes after it runs.
+describe('proc_exit', () => {
+  const starts = {
+    // As the worker runs a line, the module's memory made an import.
+    page(bytes) {
+      const program =
+          Program.compile(bytes, new WasiRun(), (why) => assert.fail(why));
+      const runs = new Runs(program);
+      const result = runs.line('');
+      return {
+        status: result.status,
+        output: new TextDecoder().decode(runs.wasi.output.bytes()),
+      };
+    },
+    node(bytes) {
+      const name = path.join(scratch, `exit-${made++}.out`);
+      const stdout = openSync(name, 'w');
+      try {
+        const host =
+            new NodeWASI({version: 'preview1', stdout, returnOnExit: true});
+        const instance = new WebAssembly.Instance(
+            new WebAssembly.Module(bytes), host.getImportObject());
+        return {
+          status: host.start(instance),
+          output: readFileSync(name, 'utf8')
+        };
+      } finally {
+        closeSync(stdout);
+      }
+    },
+    shim(bytes) {
+      let output = '';
+      const host = new shim.WASI([], [], [
+        new shim.OpenFile(new shim.File(new Uint8Array(0))),
+        new shim.ConsoleStdout(
+            (data) => output += new TextDecoder().decode(data)),
+        new shim.ConsoleStdout(() => {}),
+      ]);
+      const instance = new WebAssembly.Instance(
+          new WebAssembly.Module(bytes),
+          {wasi_snapshot_preview1: host.wasiImport});
+      return {status: host.start(instance), output};
+    },
+  };
+  for (const status of [0, 3]) {
+    for (const [host, start] of Object.entries(starts)) {
+      test(`with status ${status}: ${host}`, () => {
+        assert.deepEqual(start(exitThenWrite(status)), {status, output: ''});
+      });
+    }
+  }
+});

@@ -86,6 +86,28 @@ describe('the worker\'s kept memory', () => {
           `the results for ${line.slice(0, 20)} differ`);
     }
   });
+
+  // A memory made for every run would cost each line megabytes of new
+  // memory.
+  test('is one memory, run after run, until a run grows it', () => {
+    const runs = pageRuns();
+    runs.line('gur png');
+    const kept = runs.wasi.memory;
+    for (const line of ['abc def', 'gur png', '']) {
+      runs.line(line);
+      assert.equal(
+          runs.wasi.memory, kept, `a new memory for ${JSON.stringify(line)}`);
+    }
+    // As a run that needed more would grow it: the next run has a memory
+    // of the size that the module asks for, as a new instance would.
+    kept.grow(1);
+    const result = runs.line('gur png');
+    assert.notEqual(runs.wasi.memory, kept, 'the grown memory was kept');
+    assert.equal(
+        runs.wasi.memory.buffer.byteLength,
+        runs.program.limits.initial * 65536);
+    assert.deepEqual(result, ownMemoryRuns().line('gur png'));
+  });
 });
 
 describe('a run after others', () => {
