@@ -113,6 +113,16 @@ function findElements(steps) {
   return found;
 }
 
+// Options that playwright's methods take and these do not make work fail
+// the call, rather than passing unseen: a role's name is matched whole
+// already, and keys go as fast as the driver sends them.
+function takeNoOptions(method, options) {
+  const others = Object.keys(options);
+  if (others.length > 0) {
+    throw new Error(`${method} takes no option ${others.join(', ')} here`);
+  }
+}
+
 // The elements of a page that a chain of steps names, as playwright's
 // locators do: nothing is looked up until an operation runs, and an
 // operation on one element fails unless exactly one matches.  Unlike
@@ -220,7 +230,8 @@ class Locator {
         `(${findElements})(${JSON.stringify(this.steps)})[0]`, paths);
   }
 
-  async pressSequentially(text) {
+  async pressSequentially(text, options = {}) {
+    takeNoOptions('pressSequentially', options);
     await this.focus();
     await this.page.keyboard.type(text);
   }
@@ -316,7 +327,8 @@ class Page {
 
   // The elements of the role, and of the accessible name if one is given,
   // in the engine's own accessibility tree.
-  getByRole(role, {name} = {}) {
+  getByRole(role, {name, ...others} = {}) {
+    takeNoOptions('getByRole', others);
     return new Locator(this, [{role, name}]);
   }
 

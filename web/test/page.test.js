@@ -246,7 +246,7 @@ describe('large pastes', () => {
     const figures = await measure(page);
     t.diagnostic(`10,000 lines: ${JSON.stringify(figures)}`);
     // Every result is in the list, and the keyboard reaches the last one.
-    const {size, last, items} = await page.evaluate(() => {
+    const {size, items} = await page.evaluate(() => {
       const list = document.getElementById('results');
       return {
         size: list.querySelector('li').getAttribute('aria-setsize'),

@@ -164,8 +164,7 @@ export async function measure(page) {
 
 // The box of lines, found as a screen reader finds it.
 export function linesBox(page) {
-  return page.getByRole(
-      'textbox', {name: 'Lines to decode, one a line', exact: true});
+  return page.getByRole('textbox', {name: 'Lines to decode, one a line'});
 }
 
 // A paste as a user makes it, through the clipboard: one input event for
@@ -228,7 +227,7 @@ export async function saved(page, button) {
       event.preventDefault();
     }, true);
   });
-  await page.getByRole('button', {name: button, exact: true}).click();
+  await page.getByRole('button', {name: button}).click();
   return page.evaluate(async () => {
     const bytes = new Uint8Array(await window.savedBlob.arrayBuffer());
     const parts = [];

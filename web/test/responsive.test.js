@@ -115,7 +115,7 @@ describe('while lines run', () => {
           window.keystrokeTimes = times;
         });
         await box.press('ControlOrMeta+Home');
-        await box.pressSequentially('gur ', {delay: 20});
+        await box.pressSequentially('gur ');
         await waitForSummary(page, final);
         await new Promise((resolve) => setTimeout(resolve, 200));
         const times = await page.evaluate(() => window.keystrokeTimes);

@@ -117,7 +117,7 @@ describe('the list', () => {
             (item) => item.getAttribute('aria-setsize')));
     t.diagnostic(`${sizes.length} items in the page`);
     assert.ok(sizes.length < 200, `${sizes.length} items in the page at once`);
-    assert.ok(sizes.every((size) => size === '40000'));
+    assert.deepEqual(new Set(sizes), new Set(['40000']));
     // From the keyboard: the list is one stop of Tab, and the keys move
     // through it, each item brought into view.
     const focused = () => page.evaluate(() => {

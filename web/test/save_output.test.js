@@ -69,9 +69,11 @@ describe('Save output, byte for byte', () => {
       assert.equal(got.name, `${name}.out`);
       assert.deepEqual(
           latin1(got.bytes), Buffer.concat(runs.map((run) => run.stdout)));
-      assert.match(
+      const count = runs.length.toLocaleString('en');
+      assert.equal(
           await page.locator('#copy-status').textContent(),
-          /^Saved the output of [\d,]+ runs? as \S+\.$/);
+          `Saved the output of ${count} run${runs.length === 1 ? '' : 's'} ` +
+              `as ${name}.out.`);
       await context.close();
     });
   }
