@@ -58,11 +58,12 @@ async function releaseRead(page) {
 // What the page shows: the summary, what the file's status says, the name
 // in the file chooser, and each result.
 async function shown(page) {
-  const told = await page.evaluate(() => ({
-    summary: document.getElementById('summary').textContent,
-    fileStatus: document.getElementById('file-status').textContent,
-    chosen: document.getElementById('file').files[0]?.name ?? null,
-  }));
+  const told = await page.evaluate(
+      () => ({
+        summary: document.getElementById('summary').textContent,
+        fileStatus: document.getElementById('file-status').textContent,
+        chosen: document.getElementById('file').files[0]?.name ?? null,
+      }));
   const results = (await shownItems(page))
                       .map(
                           ({status, outcome, output, reason}) =>
@@ -85,8 +86,7 @@ const olderText = 'gur png\nuijt jt b uftu.\nuif dbu\n';
 const newerWork = [
   {
     title: 'an edit of the box',
-    give: (page) =>
-        linesBox(page).pressSequentially('hello world\nsgd bzs'),
+    give: (page) => linesBox(page).pressSequentially('hello world\nsgd bzs'),
     expected: () => {
       const runs = ['hello world', 'sgd bzs'].map(nativeRun);
       return {

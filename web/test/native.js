@@ -98,12 +98,22 @@ export function shownBytes(buffer) {
 // output if it decoded, else the program's message without its name.
 export function shownResult(run) {
   const decoded = run.status === 0;
-  const message =
-      run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
+  const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
   return {
     status: String(run.status),
     outcome: outcomes[run.status],
     output: decoded ? shownBytes(run.stdout) : null,
     reason: decoded ? null : shownBytes(Buffer.from(message, 'latin1')),
   };
+}
+
+// A native run's line in the copy: what it wrote without its last CR LF,
+// escaped; or \? and the outcome, the status and the program's message.
+export function copiedLine(run) {
+  if (run.status !== 0) {
+    const {outcome, reason} = shownResult(run);
+    return `\\? ${outcome.toLowerCase()} (exit status ${run.status}): ${
+        reason}`;
+  }
+  return escapedBytes(run.stdout.toString('latin1').replace(/\r\n$/, ''));
 }
