@@ -90,8 +90,9 @@ function run(worker) {
     if (work.file) {
       fileStatus.textContent = '';
       shownFile = null;
-      nameShownFile();
     }
+    // The chooser may name a file still being read, which the edit lets go.
+    if (fileInput.value !== '') nameShownFile();
     const {waiting, same} = work.edit(textarea.value);
     if (same < Math.max(shownBefore, work.count())) copySave.forget();
     // The worker takes this list in place of the one before.

@@ -41,6 +41,17 @@ function fileWork(ats, done, stopped) {
   return work;
 }
 
+// A file told used up while its last result's pieces still come.  The
+// worker tells a file used up only after that result's last piece, but a
+// copy goes by the results that are whole, not by that order.
+function piecesToComeWork() {
+  const work = new Work();
+  const {id} = work.openFile('f.txt', 1000);
+  const growing = {...fileRun(1000), result: {...decoded, rest: true}};
+  work.received(runsMessage(id, [fileRun(10), growing], true));
+  return work;
+}
+
 // Lines in the box, with results in for some of them.
 function linesWork(text, answered) {
   const work = new Work();
@@ -56,6 +67,10 @@ describe('what a copy takes, and says', () => {
     ['a file that runs', fileWork([10, 20], false, false), 2, notWhole(20)],
     ['a file stopped', fileWork([10], false, true), 1, notWhole(10)],
     ['a file with no run in', fileWork([], false, false), 0, notWhole(0)],
+    [
+      'a file used up, its last result still in pieces', piecesToComeWork(), 1,
+      notWhole(10)
+    ],
     ['lines all in', linesWork('a\nb\na', ['a', 'b']), 3, ''],
     [
       'lines up to the first without a result',

@@ -80,3 +80,40 @@ export function nativeFileRuns(file) {
   } while (at < bytes.length);
   return runs;
 }
+
+// What the page calls the outcome of each exit status.
+const outcomes = {
+  0: 'Decoded',
+  1: 'No answer',
+  2: 'Refused'
+};
+
+// Bytes as the page shows them: each CR LF a line end, and the rest
+// escaped.
+export function shownBytes(buffer) {
+  return buffer.toString('latin1').split('\r\n').map(escapedBytes).join('\n');
+}
+
+// What the page shows of a native run: its status, its outcome, and its
+// output if it decoded, else the program's message without its name.
+export function shownResult(run) {
+  const decoded = run.status === 0;
+  const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
+  return {
+    status: String(run.status),
+    outcome: outcomes[run.status],
+    output: decoded ? shownBytes(run.stdout) : null,
+    reason: decoded ? null : shownBytes(Buffer.from(message, 'latin1')),
+  };
+}
+
+// A native run's line in the copy: what it wrote without its last CR LF,
+// escaped; or \? and the outcome, the status and the program's message.
+export function copiedLine(run) {
+  if (run.status !== 0) {
+    const {outcome, reason} = shownResult(run);
+    return `\\? ${outcome.toLowerCase()} (exit status ${run.status}): ${
+        reason}`;
+  }
+  return escapedBytes(run.stdout.toString('latin1').replace(/\r\n$/, ''));
+}

@@ -146,6 +146,13 @@ const lineCases = [
   ['inserted', 'a zero byte, which ends the line', 'uif \0 abc'],
   ['inserted', 'a byte that climbs to zero', 'hvs \u{100000}x'],
   ['inserted', 'control bytes that stay as they are', 'uif \x01\x7f\x1b dbu'],
+  // Longer than a line that the box takes as a paste; its 90,008 bytes are
+  // more than twice its characters.
+  [
+    'inserted', 'a line of 30,000 three-byte characters, every byte of it',
+    'uif dbu ' +
+        '\u65e5'.repeat(30000)
+  ],
   [
     'pasted', 'a line of exactly 1 MiB, which decodes',
     'uif ' +

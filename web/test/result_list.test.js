@@ -15,7 +15,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {launch} from './browsers.js';
 import {engine, escapedBytes, nativeRun} from './native.js';
-import {openFile, openPage, shownItems, waitForSummary} from './page_driver.js';
+import {linesBox, openFile, openPage, shownItems, waitForSummary} from './page_driver.js';
 
 let browser;
 let folder;
@@ -193,4 +193,36 @@ describe('the list', () => {
         lines.map((_, i) => i % 3 ? '0' : '1'));
     await context.close();
   });
+});
+
+// A line of the box heads its result whole up to 120 characters, counted as
+// the box counts them, whatever their bytes; a longer one is cut there and
+// its length told.
+describe('each result headed by its line', () => {
+  const cut = (line) =>
+      `${line.slice(0, 120)}… (${line.length.toLocaleString('en')} characters)`;
+  const lineOf = (length, character) => 'uif ' + character.repeat(length - 4);
+  // Each row: the line's length, the character that fills it, and whether
+  // its heading is cut.
+  const cases = [
+    [119, 'b', false],
+    [120, 'b', false],
+    [121, 'b', true],
+    [120, '\u65e5', false],
+    [121, '\u65e5', true],
+  ];
+  test(
+      'lines of 119 to 121 characters, of one byte each and of three',
+      async () => {
+        const {context, page} = await openPage(browser);
+        const lines =
+            cases.map(([length, character]) => lineOf(length, character));
+        await linesBox(page).focus();
+        await page.keyboard.insertText(lines.join('\n'));
+        await waitForSummary(page, '5 lines: 5 decoded, 0 without answer');
+        assert.deepEqual(
+            (await shownItems(page)).map((item) => item.line),
+            lines.map((line, i) => cases[i][2] ? cut(line) : line));
+        await context.close();
+      });
 });

@@ -13,8 +13,10 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
+import {messageCharacters} from '../shared/messages.js';
+
 import {launch} from './browsers.js';
-import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
+import {copiedLine, engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
 import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
 
 let browser;
@@ -210,4 +212,90 @@ describe('Stop', () => {
         results.bytes);
     await context.close();
   });
+});
+
+// A long result's pieces come in messages of their own after its run.  Here
+// the worker's messages from the first of those pieces on are held back
+// from the page until the test lets them through, so that the copy and the
+// saves are asked for while the file's last result is still coming in, on
+// any machine: the page has every run of the file, but not the whole of the
+// last one's result.
+describe('while the last result still comes in pieces', () => {
+  test(
+      'the copy and the saves take the runs before it, and say so',
+      async () => {
+        // The last line's result is longer than a message holds.
+        const bytes = latin1(
+            'gur png\nabc\nuif ' +
+            'b'.repeat(messageCharacters) + '\n');
+        const file = path.join(folder, 'pieces.txt');
+        writeFileSync(file, bytes);
+        const runs = nativeFileRuns(file);
+        assert.equal(runs.length, 3);
+        const before = runs.slice(0, 2);
+        const {context, page} = await openPage(browser);
+        // The page's handler of the worker's messages runs before any listener
+        // added after it, so it is found at the first message and put behind
+        // one that holds the pieces back.
+        await page.evaluate(() => {
+          let found = false;
+          window.watchWorker((event) => {
+            if (found) return;
+            found = true;
+            const worker = event.currentTarget;
+            const toPage = worker.onmessage;
+            const held = [];
+            window.heldMessages = held;
+            worker.onmessage = (message) => {
+              if (held.length === 0 && message.data.type !== 'pieces') {
+                toPage.call(worker, message);
+              } else {
+                held.push(message);
+              }
+            };
+            window.passHeld = () => {
+              worker.onmessage = toPage;
+              for (const message of held.splice(0))
+                toPage.call(worker, message);
+            };
+          });
+        });
+        await openFile(page, 'chosen', file);
+        await page.waitForFunction(
+            () => window.heldMessages?.length > 0 &&
+                !document.getElementById('copy').disabled);
+        const status = () => page.locator('#copy-status').textContent();
+        const short = `up to byte ${runs[2].start.toLocaleString('en')} of ${
+            bytes.length.toLocaleString('en')}: not the whole file.`;
+
+        const output = await saved(page, 'Save output');
+        assert.deepEqual(
+            latin1(output.bytes),
+            Buffer.concat(before.map((run) => run.stdout)));
+        assert.equal(
+            await status(),
+            `Saved the output of 2 runs as pieces.txt.out, ${short}`);
+        const copied = before.map((run) => copiedLine(run) + '\n').join('');
+        assert.equal((await saved(page, 'Save results')).bytes, copied);
+        assert.equal(
+            await status(),
+            `Saved 2 results as pieces.txt.unshift.txt, ${short}`);
+        await page.getByRole('button', {name: 'Copy all results'}).click();
+        await page.waitForFunction(
+            () => document.getElementById('copy-status')
+                      .textContent.startsWith('Copied'));
+        assert.equal(await status(), `Copied 2 results, ${short}`);
+        assert.equal(
+            await page.evaluate(() => navigator.clipboard.readText()), copied);
+
+        // Once the pieces are in, the file is whole.
+        await page.evaluate(() => window.passHeld());
+        await waitForSummary(page, `pieces.txt: ${summaryOf(runs)}`);
+        const whole = await saved(page, 'Save output');
+        assert.deepEqual(
+            latin1(whole.bytes), Buffer.concat(runs.map((run) => run.stdout)));
+        assert.equal(
+            await status(), 'Saved the output of 3 runs as pieces.txt.out.');
+        await context.close();
+      });
 });
