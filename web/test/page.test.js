@@ -12,16 +12,15 @@
 // a limit, and so is whatever the engine cannot show.
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {pastedName, tooLargeForBox} from '../page/pasted_text.js';
 
-import {launch} from './browsers.js';
 import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun, pageUrl} from './native.js';
 import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, saved, shownItems, summaryOf, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
 // The page's way of showing bytes: each CR LF a line end, and the rest
 // escaped.
@@ -90,17 +89,11 @@ async function shownResults(page) {
               ({status, outcome, output, reason}));
 }
 
-let browser;
-before(async () => {
-  browser = await launch(engine);
-});
-after(async () => {
-  await browser?.close();
-});
+const {browser, folder} = setUp({folder: 'unshift-page-'});
 
 // What the engine's driver cannot show the tests, and how they do without.
 test(`the engine: ${engine}`, (t) => {
-  for (const [what, why] of Object.entries(browser.limits)) {
+  for (const [what, why] of Object.entries(browser().limits)) {
     t.diagnostic(`${what}: ${why}`);
   }
 });
@@ -169,7 +162,7 @@ const lineCases = [
 describe('each line shows what the native program writes for it', () => {
   for (const [way, name, text] of lineCases) {
     test(`${way}: ${name}`, async () => {
-      const {context, page, requests} = await openPage(browser);
+      const {context, page, requests} = await openPage(browser());
       const lines = linesOf(text);
       const expected = lines.map(nativeResult);
       const asFile = way === 'pasted' && tooLargeForBox(text);
@@ -222,7 +215,7 @@ function manyLines(count) {
 
 describe('large pastes', () => {
   test('1,000 lines pasted at once, each as the native program', async (t) => {
-    const {context, page, requests} = await openPage(browser);
+    const {context, page, requests} = await openPage(browser());
     const text = manyLines(1000);
     const expected = linesOf(text).map(nativeResult);
     await resetMeasures(page);
@@ -236,7 +229,7 @@ describe('large pastes', () => {
   });
 
   test('10,000 lines pasted at once', async (t) => {
-    const {context, page, requests} = await openPage(browser);
+    const {context, page, requests} = await openPage(browser());
     const lines =
         Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
     await resetMeasures(page);
@@ -276,7 +269,7 @@ describe('large pastes', () => {
   });
 
   test('one line of 1 MiB pasted', async (t) => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     const line = 'uif ' +
         'b'.repeat(mebibyte - 4);
     await resetMeasures(page);
@@ -288,7 +281,7 @@ describe('large pastes', () => {
   });
 
   test('a newer edit replaces the runs still waiting', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     await page.evaluate(() => {
       window.ran = new Set();
       window.watchWorker((event) => {
@@ -322,7 +315,7 @@ describe('large pastes', () => {
   test(
       'an edit runs the changed line and leaves the others as they are',
       async () => {
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         const box = linesBox(page);
         await box.pressSequentially('gur png\nhello world');
         await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
@@ -347,7 +340,7 @@ describe('copying, the keyboard and screen readers', () => {
   test(
       'the copy button, reached and pressed with the keyboard, copies every result',
       async () => {
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         const box = linesBox(page);
         await box.pressSequentially('uijt jt b uftu.\nhello world\nsgd [ x');
         await page.keyboard.insertText('\nsgd \tx\n');
@@ -386,7 +379,7 @@ describe('copying, the keyboard and screen readers', () => {
   test(
       'the lines have a name, and a polite live region tells the outcome',
       async () => {
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         const box =
             page.getByRole('textbox', {name: 'Lines to decode, one a line'});
         await box.pressSequentially('gur png\nhello world\nuijt');
@@ -416,12 +409,12 @@ describe('copying, the keyboard and screen readers', () => {
       });
 
   test('without WebAssembly SIMD the page says so', async (t) => {
-    if (browser.limits.initScripts) {
+    if (browser().limits.initScripts) {
       t.skip(`the script must run before the page's: ${
-          browser.limits.initScripts}`);
+          browser().limits.initScripts}`);
       return;
     }
-    const context = await browser.newContext();
+    const context = await browser().newContext();
     await context.addInitScript(() => {
       WebAssembly.validate = () => false;
     });
@@ -434,7 +427,7 @@ describe('copying, the keyboard and screen readers', () => {
   });
 
   test('the page shows its version and its licence', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     assert.match(await page.title(), /^unshift \d+\.\d+\.\d+$/);
     await page.getByText('Licence', {exact: true}).click();
     assert.match(await page.locator('.licence').textContent(), /^MIT License/);
@@ -495,21 +488,13 @@ function fileHeading(bytes, start) {
 }
 
 describe('whole files', () => {
-  let folder;
-  before(() => {
-    folder = mkdtempSync(path.join(tmpdir(), 'unshift-page-'));
-  });
-  after(() => {
-    rmSync(folder, {recursive: true, force: true});
-  });
-
   for (const [way, name, bytes] of fileCases) {
     test(`${way}: ${name}`, async () => {
-      const file = path.join(folder, name);
+      const file = path.join(folder(), name);
       writeFileSync(file, bytes);
       const runs = nativeFileRuns(file);
       const expected = runs.map(shownResultOf);
-      const {context, page, requests} = await openPage(browser);
+      const {context, page, requests} = await openPage(browser());
       await openFile(page, way, file);
       // An empty file is no line: the summary tells what the program said.
       const told = bytes.length === 0 ? `an empty file: ${expected[0].reason}` :
@@ -552,7 +537,7 @@ describe('whole files', () => {
   }
 
   test('a file opened while another runs gives way to it', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     await page.dropFile(
         '#results', 'many.txt',
         Buffer.from(linesOf(manyLines(20000)).join('\n') + '\n'));
@@ -572,7 +557,7 @@ describe('whole files', () => {
   });
 
   test('an edit of the lines shows their results again', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     const box = linesBox(page);
     await box.pressSequentially('gur png');
     await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
@@ -619,7 +604,7 @@ describe('the page\'s WASI layer', () => {
   test(
       'a call it does not know fails with ENOSYS, a seek on the input with ESPIPE',
       async () => {
-        const {context, page, requests} = await openPage(browser);
+        const {context, page, requests} = await openPage(browser());
         const answer = await page.evaluate(async (moduleHex) => {
           const source = document.getElementById('worker-source').textContent;
           const runner = new Worker(URL.createObjectURL(

@@ -11,13 +11,13 @@
 //     node --test test/
 
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {pastedName} from '../page/pasted_text.js';
 
-import {launch} from './browsers.js';
-import {engine, escapedBytes, nativeRun} from './native.js';
+import {escapedBytes, nativeRun} from './native.js';
 import {linesBox, measure, openPage, paste, resetMeasures, summariesTold, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
 // What the page shows of a decoded line's output, and its line in the copy,
 // from the native program's bytes.
@@ -32,13 +32,7 @@ function nativeDecoded(line) {
   };
 }
 
-let browser;
-before(async () => {
-  browser = await launch(engine);
-});
-after(async () => {
-  await browser?.close();
-});
+const {browser} = setUp();
 
 describe('results too long to lay out at once', () => {
   // Each row: what the line gives, and the line.
@@ -56,7 +50,7 @@ describe('results too long to lay out at once', () => {
   ];
   for (const [name, line] of longResults) {
     test(`${name}: every byte shown and copied`, async (t) => {
-      const {context, page} = await openPage(browser);
+      const {context, page} = await openPage(browser());
       const expected = nativeDecoded(line);
       await resetMeasures(page);
       // Too large for the box, the paste runs as a file of its text.
@@ -84,7 +78,7 @@ describe('while lines run', () => {
   test(
       'the summary tells the run, not the text before; keystrokes after',
       async (t) => {
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         const box = linesBox(page);
         await box.pressSequentially('gur png');
         await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
@@ -128,7 +122,7 @@ describe('while lines run', () => {
 
 describe('the lines\' headings', () => {
   test('keep every space, as the line has them', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     const lines = ['foe.  uif dbu', '  uif   dbu  '];
     const box = linesBox(page);
     await box.pressSequentially(lines.join('\n'));

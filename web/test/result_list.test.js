@@ -8,29 +8,19 @@
 //     node --test test/result_list.test.js
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launch} from './browsers.js';
-import {engine, escapedBytes, nativeRun} from './native.js';
+import {escapedBytes, nativeRun} from './native.js';
 import {openFile, openPage, shownItems, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch(engine);
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-list-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, {recursive: true, force: true});
-});
+const {browser, folder} = setUp({folder: 'unshift-list-'});
 
 // A file of these lines, opened as a user opens it.
 async function opened(page, name, lines) {
-  const file = path.join(folder, name);
+  const file = path.join(folder(), name);
   writeFileSync(file, lines.join('\n') + '\n');
   await openFile(page, 'chosen', file);
 }
@@ -72,7 +62,7 @@ function itemBoxes(page) {
 
 describe('the list', () => {
   test('is as tall as its items, whatever their heights', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     // Results of every height: short and long, decoded and not, and a line
     // that wraps many times.
     const lines = [
@@ -106,7 +96,7 @@ describe('the list', () => {
   });
 
   test('of 40,000 runs: a few items in the page, each reached', async (t) => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     const lines =
         Array.from({length: 40000}, (_, i) => `uif mjof ${i.toString(26)}`);
     await opened(page, 'many.txt', lines);
@@ -179,7 +169,7 @@ describe('the list', () => {
   });
 
   test('read through by scrolling, every item in its place', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     const lines = Array.from(
         {length: 1500}, (_, i) => i % 3 ? `uif mjof ${i}` : `line ${i}`);
     await opened(page, 'some.txt', lines);

@@ -8,25 +8,15 @@
 //     node --test test/save_output.test.js
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launch} from './browsers.js';
-import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
+import {escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
 import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch(engine);
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-output-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, {recursive: true, force: true});
-});
+const {browser, folder} = setUp({folder: 'unshift-output-'});
 
 const latin1 = (text) => Buffer.from(text, 'latin1');
 
@@ -59,10 +49,10 @@ describe('Save output, byte for byte', () => {
   ];
   for (const [name, bytes] of files) {
     test(`a file: ${name}`, async () => {
-      const file = path.join(folder, name);
+      const file = path.join(folder(), name);
       writeFileSync(file, bytes);
       const runs = nativeFileRuns(file);
-      const {context, page} = await openPage(browser);
+      const {context, page} = await openPage(browser());
       await openFile(page, 'chosen', file);
       await waitForSummary(page, fileSummary(name, bytes, runs));
       const got = await saved(page, 'Save output');
@@ -80,7 +70,7 @@ describe('Save output, byte for byte', () => {
     const lines = [
       'gur png', 'abc', 'uif dbu \u00e9\u{1f600}', '', 'gur png', 'sgd \\ bzs'
     ];
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     await paste(page, lines.join('\n'));
     const runs = lines.map(nativeRun);
     await waitForSummary(page, summaryOf(runs));
@@ -103,11 +93,11 @@ describe('Stop', () => {
         Array.from({length: count}, (_, i) => kinds[i % kinds.length] + '\n')
             .join(''),
         'utf8');
-    const file = path.join(folder, 'long.txt');
+    const file = path.join(folder(), 'long.txt');
     writeFileSync(file, bytes);
     const native = kinds.map((line) => nativeRun(line));
 
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     await page.evaluate(() => {
       window.runsMessages = 0;
       window.watchWorker((event) => {
