@@ -13,7 +13,7 @@ import path from 'node:path';
 import {describe, test} from 'node:test';
 
 import {escapedBytes, nativeRun} from './native.js';
-import {openFile, openPage, shownItems, waitForSummary} from './page_driver.js';
+import {afterFrames, openFile, openPage, readItems, shownItems, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 
 const {browser, folder} = setUp({folder: 'unshift-list-'});
@@ -26,38 +26,22 @@ async function opened(page, name, lines) {
 }
 
 // Every item with its place and its box, in pixels from the top of the
-// list, and the list's height: read while the list is scrolled through
-// from its top, two viewports a step, as shownItems does.
-function itemBoxes(page) {
-  return page.evaluate(async () => {
-    const list = document.getElementById('results');
-    const found = new Map();
-    scrollTo(0, list.getBoundingClientRect().top + scrollY);
-    for (;;) {
-      await new Promise(
-          (resolve) => document.hidden ?
-              setTimeout(resolve, 50) :
-              requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      const top = list.getBoundingClientRect().top;
-      for (const item of list.querySelectorAll('li')) {
-        const box = item.getBoundingClientRect();
-        found.set(Number(item.getAttribute('aria-posinset')), {
-          place: Number(item.getAttribute('aria-posinset')),
-          size: Number(item.getAttribute('aria-setsize')),
-          top: box.top - top,
-          bottom: box.bottom - top,
-          room: parseFloat(getComputedStyle(item).marginBottom),
-        });
-      }
-      if (list.getBoundingClientRect().bottom <= innerHeight) break;
-      scrollBy(0, 2 * innerHeight);
-    }
+// list, and the list's height.
+async function itemBoxes(page) {
+  const items = await readItems(page, (item, list) => {
+    const top = list.getBoundingClientRect().top;
+    const box = item.getBoundingClientRect();
     return {
-      height: list.getBoundingClientRect().height,
-      inPage: list.querySelectorAll('li').length,
-      items: [...found.keys()].sort((a, b) => a - b).map((at) => found.get(at)),
+      place: Number(item.getAttribute('aria-posinset')),
+      size: Number(item.getAttribute('aria-setsize')),
+      top: box.top - top,
+      bottom: box.bottom - top,
+      room: parseFloat(getComputedStyle(item).marginBottom),
     };
   });
+  const height = await page.evaluate(
+      () => document.getElementById('results').getBoundingClientRect().height);
+  return {height, items};
 }
 
 describe('the list', () => {
@@ -153,14 +137,10 @@ describe('the list', () => {
       const list = document.getElementById('results');
       scrollTo(0, list.getBoundingClientRect().bottom + scrollY - innerHeight);
     });
-    const tail = await page.evaluate(async () => {
-      await new Promise(
-          (resolve) => document.hidden ?
-              setTimeout(resolve, 50) :
-              requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      return [...document.querySelectorAll('#results li')].map(
-          (item) => Number(item.getAttribute('aria-posinset')));
-    });
+    const tail = await afterFrames(
+        page,
+        () => [...document.querySelectorAll('#results li')].map(
+            (item) => Number(item.getAttribute('aria-posinset'))));
     assert.equal(tail[tail.length - 1], 40000);
     assert.deepEqual(
         tail, tail.map((_, i) => tail[0] + i),
