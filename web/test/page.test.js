@@ -18,61 +18,9 @@ import {describe, test} from 'node:test';
 
 import {pastedName, tooLargeForBox} from '../page/pasted_text.js';
 
-import {engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun, pageUrl} from './native.js';
+import {copiedLineOf, engine, escapedBytes, mebibyte, nativeCopiedLine, nativeFileRuns, nativeResult, pageUrl, shownResultOf} from './native.js';
 import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, saved, shownItems, summaryOf, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
-
-// The page's way of showing bytes: each CR LF a line end, and the rest
-// escaped.
-function shownBytes(buffer) {
-  return buffer.toString('latin1').split('\r\n').map(escapedBytes).join('\n');
-}
-
-// What the page calls the outcome of each status.
-const outcomes = {
-  0: 'Decoded',
-  1: 'No answer',
-  2: 'Refused'
-};
-
-function nativeReason(run) {
-  const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
-  return shownBytes(Buffer.from(message, 'latin1'));
-}
-
-// What the page must show for a line, from the native program's run.
-function nativeResult(line) {
-  return shownResultOf(nativeRun(line));
-}
-
-function shownResultOf(run) {
-  const outcome = outcomes[run.status];
-  if (run.status === 0) {
-    return {status: '0', outcome, output: shownBytes(run.stdout), reason: null};
-  }
-  return {
-    status: String(run.status),
-    outcome,
-    output: null,
-    reason: nativeReason(run),
-  };
-}
-
-// A line's line in the copy, from the native program's run: what it wrote
-// without the last CR LF, every byte but printable ASCII as \xHH and the
-// backslash doubled; or \? and the outcome, the status and the reason.
-function nativeCopiedLine(line) {
-  return copiedLineOf(nativeRun(line));
-}
-
-function copiedLineOf(run) {
-  if (run.status !== 0) {
-    return `\\? ${outcomes[run.status].toLowerCase()} (exit status ${
-        run.status}): ${nativeReason(run)}`;
-  }
-  const output = run.stdout.toString('latin1').replace(/\r\n$/, '');
-  return escapedBytes(output);
-}
 
 // The lines of a text as the page takes them: a line feed ends each, and
 // text after the last one is a line too.

@@ -15,7 +15,7 @@ import {describe, test} from 'node:test';
 
 import {pastedName} from '../page/pasted_text.js';
 
-import {escapedBytes, nativeRun} from './native.js';
+import {copiedLineOf, nativeRun, shownResultOf} from './native.js';
 import {linesBox, measure, openPage, paste, resetMeasures, summariesTold, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 
@@ -25,11 +25,7 @@ function nativeDecoded(line) {
   const run = nativeRun(line);
   assert.equal(
       run.status, 0, `the native program decodes ${line.slice(0, 20)}`);
-  const output = run.stdout.toString('latin1');
-  return {
-    shown: output.split('\r\n').map(escapedBytes).join('\n'),
-    copied: escapedBytes(output.replace(/\r\n$/, '')),
-  };
+  return {shown: shownResultOf(run).output, copied: copiedLineOf(run)};
 }
 
 const {browser} = setUp();

@@ -12,7 +12,7 @@ import {writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {describe, test} from 'node:test';
 
-import {escapedBytes, nativeRun} from './native.js';
+import {nativeResult} from './native.js';
 import {afterFrames, openFile, openPage, readItems, shownItems, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 
@@ -108,10 +108,7 @@ describe('the list', () => {
     });
     const shown = (index) => ({
       place: index + 1,
-      output: escapedBytes(nativeRun(lines[index])
-                               .stdout.toString('latin1')
-                               .replace(/\r\n$/, '')) +
-          '\n',
+      output: nativeResult(lines[index]).output,
       inView: true,
       tabStops: [true],
     });

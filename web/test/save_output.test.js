@@ -12,7 +12,7 @@ import {writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {describe, test} from 'node:test';
 
-import {escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
+import {copiedLineOf, mebibyte, nativeFileRuns, nativeRun} from './native.js';
 import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 
@@ -171,10 +171,8 @@ describe('Stop', () => {
     assert.equal(resultLines.length, ran);
     // Each line as the copy holds its kind's result: a decoded one as its
     // bytes escaped, one without an answer after its mark.
-    const copiedOf = native.map(
-        (run) => run.status === 0 ?
-            escapedBytes(run.stdout.toString('latin1').replace(/\r\n$/, '')) :
-            null);
+    const copiedOf =
+        native.map((run) => run.status === 0 ? copiedLineOf(run) : null);
     const wrong = resultLines.findIndex((line, i) => {
       const copied = copiedOf[i % kinds.length];
       return copied === null ? !line.startsWith('\\? ') : line !== copied;
