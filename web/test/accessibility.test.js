@@ -17,6 +17,7 @@ import {before, describe, test} from 'node:test';
 import {engine} from './native.js';
 import {openFile, openPage, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
+import {numberedLines} from './test_lines.js';
 
 const axeSource = readFileSync(
     createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -49,7 +50,7 @@ let longFile;
 before(() => {
   // Long enough to be running still after axe-core has gone over the page.
   longFile = path.join(folder(), 'long.txt');
-  const lines = Array.from({length: 40000}, (_, i) => `uif mjof ${i}\n`);
+  const lines = numberedLines(40000, 10).map((line) => `${line}\n`);
   writeFileSync(longFile, 'hello world\n' + lines.join(''));
 });
 

@@ -21,14 +21,7 @@ import {pastedName, tooLargeForBox} from '../page/pasted_text.js';
 import {copiedLineOf, engine, escapedBytes, mebibyte, nativeCopiedLine, nativeFileRuns, nativeResult, pageUrl, shownResultOf} from './native.js';
 import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, saved, shownItems, summaryOf, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
-
-// The lines of a text as the page takes them: a line feed ends each, and
-// text after the last one is a line too.
-function linesOf(text) {
-  const lines = text.split('\n');
-  if (lines[lines.length - 1] === '') lines.pop();
-  return lines;
-}
+import {linesOf, manyLines, numberedLines} from './test_lines.js';
 
 async function shownResults(page) {
   return (await shownItems(page))
@@ -137,30 +130,6 @@ describe('each line shows what the native program writes for it', () => {
   }
 });
 
-// Lines of every kind: decoded at each shift, without an answer, refused
-// bytes and escapes, so that a result put under the wrong line shows.
-function manyLines(count) {
-  const phrases = [
-    'this is a test.', 'the cat', 'that dog. the end', 'hello world',
-    'end. the cat', 'the \\ path', 'the caf\u00e9'
-  ];
-  return Array
-      .from(
-          {length: count},
-          (_, i) => {
-            const shift = i % 26;
-            const phrase = phrases[i % phrases.length] + ' ' + i.toString(36);
-            return [...phrase]
-                .map(
-                    (c) => c >= 'a' && c <= 'z' ?
-                        String.fromCharCode(
-                            97 + (c.charCodeAt(0) - 97 + shift) % 26) :
-                        c)
-                .join('');
-          })
-      .join('\n');
-}
-
 describe('large pastes', () => {
   test('1,000 lines pasted at once, each as the native program', async (t) => {
     const {context, page, requests} = await openPage(browser());
@@ -178,8 +147,7 @@ describe('large pastes', () => {
 
   test('10,000 lines pasted at once', async (t) => {
     const {context, page, requests} = await openPage(browser());
-    const lines =
-        Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
+    const lines = numberedLines(10000);
     await resetMeasures(page);
     await paste(page, lines.join('\n'));
     await waitForSummary(

@@ -18,6 +18,7 @@ import {pastedName} from '../page/pasted_text.js';
 import {copiedLineOf, nativeRun, shownResultOf} from './native.js';
 import {linesBox, measure, openPage, paste, resetMeasures, summariesTold, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
+import {numberedLines} from './test_lines.js';
 
 // What the page shows of a decoded line's output, and its line in the copy,
 // from the native program's bytes.
@@ -78,8 +79,7 @@ describe('while lines run', () => {
         const box = linesBox(page);
         await box.pressSequentially('gur png');
         await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
-        const lines =
-            Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
+        const lines = numberedLines(10000);
         await resetMeasures(page);
         await box.press('End');
         await paste(page, '\n' + lines.join('\n'));

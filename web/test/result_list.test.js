@@ -15,6 +15,7 @@ import {describe, test} from 'node:test';
 import {nativeResult} from './native.js';
 import {afterFrames, openFile, openPage, readItems, shownItems, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
+import {numberedLines} from './test_lines.js';
 
 const {browser, folder} = setUp({folder: 'unshift-list-'});
 
@@ -81,8 +82,7 @@ describe('the list', () => {
 
   test('of 40,000 runs: a few items in the page, each reached', async (t) => {
     const {context, page} = await openPage(browser());
-    const lines =
-        Array.from({length: 40000}, (_, i) => `uif mjof ${i.toString(26)}`);
+    const lines = numberedLines(40000);
     await opened(page, 'many.txt', lines);
     await waitForSummary(
         page, 'many.txt: 40,000 lines: 40,000 decoded, 0 without answer');
@@ -147,8 +147,8 @@ describe('the list', () => {
 
   test('read through by scrolling, every item in its place', async () => {
     const {context, page} = await openPage(browser());
-    const lines = Array.from(
-        {length: 1500}, (_, i) => i % 3 ? `uif mjof ${i}` : `line ${i}`);
+    const lines =
+        numberedLines(1500, 10).map((line, i) => i % 3 ? line : `line ${i}`);
     await opened(page, 'some.txt', lines);
     await waitForSummary(
         page, 'some.txt: 1,500 lines: 1,000 decoded, 500 without answer');
