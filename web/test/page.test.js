@@ -19,16 +19,9 @@ import {describe, test} from 'node:test';
 import {pastedName, tooLargeForBox} from '../page/pasted_text.js';
 
 import {copiedLineOf, engine, escapedBytes, mebibyte, nativeCopiedLine, nativeFileRuns, nativeResult, pageUrl, shownResultOf} from './native.js';
-import {linesBox, measure, openFile, openPage, paste, policyViolations, resetMeasures, saved, shownItems, summaryOf, waitForSummary} from './page_driver.js';
+import {assertClean, linesBox, measure, openFile, openPage, paste, resetMeasures, saved, shownItems, shownResults, summaryOf, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 import {linesOf, manyLines, numberedLines} from './test_lines.js';
-
-async function shownResults(page) {
-  return (await shownItems(page))
-      .map(
-          ({status, outcome, output, reason}) =>
-              ({status, outcome, output, reason}));
-}
 
 const {browser, folder} = setUp({folder: 'unshift-page-'});
 
@@ -38,25 +31,6 @@ test(`the engine: ${engine}`, (t) => {
     t.diagnostic(`${what}: ${why}`);
   }
 });
-
-// Requests must stay in the page: the file itself and the worker that the
-// page starts from a blob: URL of its own script.  A data: URL holds what it
-// names, so nothing goes out for it; Firefox loads one for the bullets of
-// its own stylesheet, and one from the page would break the page's policy.
-function assertOnlyOwnRequests(requests) {
-  const others = requests.filter(
-      (url) => url !== pageUrl && !url.startsWith('blob:') &&
-          !url.startsWith('data:'));
-  assert.deepEqual(others, [], 'the page asked for something beyond itself');
-}
-
-// `requests` gives what the page asked for, as the engine's driver knows it.
-async function assertClean(page, requests) {
-  assertOnlyOwnRequests(await requests());
-  assert.deepEqual(
-      await policyViolations(page), [],
-      'the page broke its own content security policy');
-}
 
 // Each row: how the text goes in (typed key by key; inserted at once, as an
 // input method does, for characters that have no key; or pasted) and the

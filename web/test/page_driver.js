@@ -2,6 +2,7 @@
 // in every test and every engine: open it, paste lines, open a file, wait
 // for the summary, and measure what came between an input and its outcome.
 
+import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 
@@ -305,4 +306,33 @@ export async function shownItems(page) {
       skipped: text('skipped'),
     };
   });
+}
+
+// What shownItems gives of each item that nativeResult gives of a line.
+export async function shownResults(page) {
+  return (await shownItems(page))
+      .map(
+          ({status, outcome, output, reason}) =>
+              ({status, outcome, output, reason}));
+}
+
+// Requests must stay in the page: the file itself and the worker that the
+// page starts from a blob: URL of its own script.  A data: URL holds what it
+// names, so nothing goes out for it; Firefox loads one for the bullets of
+// its own stylesheet, and one from the page would break the page's policy.
+function assertOnlyOwnRequests(requests) {
+  const others = requests.filter(
+      (url) => url !== pageUrl && !url.startsWith('blob:') &&
+          !url.startsWith('data:'));
+  assert.deepEqual(others, [], 'the page asked for something beyond itself');
+}
+
+// That the page asked for nothing beyond itself and broke none of its own
+// policy; `requests` gives what it asked for, as the engine's driver knows
+// it.
+export async function assertClean(page, requests) {
+  assertOnlyOwnRequests(await requests());
+  assert.deepEqual(
+      await policyViolations(page), [],
+      'the page broke its own content security policy');
 }
