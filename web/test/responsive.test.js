@@ -1,8 +1,8 @@
 // The web page while it works, in the browser that UNSHIFT_BROWSER names
 // (chromium, firefox or webkit; see browsers.js), with the page opened from
-// disk, as in page.test.js: what the summary says while lines run, results
-// too long to lay out at once, which must still hold every byte, and the
-// headings of the lines.  The longest task and animation frame on the
+// disk, as in line_results.test.js: what the summary says while lines run,
+// results too long to lay out at once, which must still hold every byte, and
+// the headings of the lines.  The longest task and animation frame on the
 // page's main thread after a paste, and the time the page's handler takes
 // for a keystroke, are reported as diagnostics where the engine has them,
 // never held to a limit.

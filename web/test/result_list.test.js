@@ -1,5 +1,5 @@
 // The list of results in the browser that UNSHIFT_BROWSER names, with the
-// page opened from disk, as in page.test.js: only the items near the
+// page opened from disk, as in line_results.test.js: only the items near the
 // viewport are in the page, yet the list is as tall as all of its items,
 // tells a screen reader each item's place in the whole, and every item is
 // reached by scrolling and from the keyboard.

@@ -1,6 +1,6 @@
 // Save output and Stop in the browser that UNSHIFT_BROWSER names, with the
-// page opened from disk, as in page.test.js: the output saved is, byte for
-// byte, what the native program writes to standard output over the same
+// page opened from disk, as in line_results.test.js: the output saved is, byte
+// for byte, what the native program writes to standard output over the same
 // file or lines; a file stopped runs no further, and the copy and the saves
 // take the runs in so far and say that they are not the whole file.
 //
