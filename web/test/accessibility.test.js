@@ -9,15 +9,15 @@
 //     node --test test/accessibility.test.js
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {readFileSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
-import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {before, describe, test} from 'node:test';
 
-import {launch} from './browsers.js';
 import {engine} from './native.js';
 import {openFile, openPage, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
+import {numberedLines} from './test_lines.js';
 
 const axeSource = readFileSync(
     createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -45,31 +45,21 @@ const fileRunning = () =>
     document.getElementById('summary').textContent.startsWith('Decoding') &&
     !document.getElementById('progress-box').hidden;
 
-let folder;
+const {folder} = setUp({browser: false, folder: 'unshift-axe-'});
 let longFile;
 before(() => {
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-axe-'));
   // Long enough to be running still after axe-core has gone over the page.
-  longFile = path.join(folder, 'long.txt');
-  const lines = Array.from({length: 40000}, (_, i) => `uif mjof ${i}\n`);
+  longFile = path.join(folder(), 'long.txt');
+  const lines = numberedLines(40000, 10).map((line) => `${line}\n`);
   writeFileSync(longFile, 'hello world\n' + lines.join(''));
-});
-after(() => {
-  rmSync(folder, {recursive: true, force: true});
 });
 
 for (const colorScheme of ['light', 'dark']) {
   describe(`the ${colorScheme} colour scheme`, () => {
-    let browser;
-    before(async () => {
-      browser = await launch(engine, {colorScheme});
-    });
-    after(async () => {
-      await browser?.close();
-    });
+    const {browser} = setUp({colorScheme});
 
     test('no rule broken before, during and after results', async (t) => {
-      const {context, page} = await openPage(browser);
+      const {context, page} = await openPage(browser());
       assert.equal(
           await page.evaluate(
               () => matchMedia('(prefers-color-scheme: dark)').matches),

@@ -10,6 +10,7 @@ import path from 'node:path';
 
 import {mebibyte} from './native.js';
 import {openFile, paste} from './page_driver.js';
+import {numberedLines, shifted} from './test_lines.js';
 
 // Words of every length, the clue words among them; the long ones alone
 // make a line without an answer.
@@ -31,13 +32,7 @@ function fileLine(index, length) {
   for (let i = index; text.length < length; ++i) {
     text += chosen[(i * 7) % chosen.length] + ' ';
   }
-  const shift = index % 26;
-  return [...text.slice(0, length)]
-      .map(
-          (c) => c === ' ' ?
-              c :
-              String.fromCharCode(97 + (c.charCodeAt(0) - 97 + shift) % 26))
-      .join('');
+  return shifted(text.slice(0, length), index % 26);
 }
 
 /** @param {string} text */
@@ -56,8 +51,7 @@ export function bigInputs() {
       name: '10,000 lines pasted',
       make: () => ({
         kind: 'lines',
-        lines:
-            Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`),
+        lines: numberedLines(10000),
       }),
       give: (page, {lines}) => paste(page, lines.join('\n')),
     },

@@ -1,34 +1,24 @@
 // Newer work while a file is still being read, in the browser that
-// UNSHIFT_BROWSER names, with the page opened from disk as in page.test.js:
-// an edit of the box, or a second file opened, replaces the file whose read
-// has not ended, and once that read ends nothing of it shows.  The page
-// reads a file with Blob's arrayBuffer(); here that read is held open in
-// the page until the test lets it end, so the newer work comes first on
-// any machine, however quick the read.
+// UNSHIFT_BROWSER names, with the page opened from disk as in
+// line_results.test.js: an edit of the box, or a second file opened, replaces
+// the file whose read has not ended, and once that read ends nothing of it
+// shows.  The page reads a file with Blob's arrayBuffer(); here that read is
+// held open in the page until the test lets it end, so the newer work comes
+// first on any machine, however quick the read.
 //
 //   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
 //     node --test test/file_reading.test.js
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launch} from './browsers.js';
-import {engine, nativeFileRuns, nativeRun, shownResult} from './native.js';
+import {nativeFileRuns, nativeRun, shownResultOf} from './native.js';
 import {linesBox, openFile, openPage, shownItems, summaryOf, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch(engine);
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-reading-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, {recursive: true, force: true});
-});
+const {browser, folder} = setUp({folder: 'unshift-reading-'});
 
 // From now on, each read of a file of this name that the page begins waits
 // until releaseRead() lets it go on; other files read as ever.
@@ -72,7 +62,7 @@ async function shown(page) {
 }
 
 const saveFile = (name, text) => {
-  const file = path.join(folder, name);
+  const file = path.join(folder(), name);
   writeFileSync(file, text);
   return file;
 };
@@ -93,7 +83,7 @@ const newerWork = [
         summary: summaryOf(runs),
         fileStatus: '',
         chosen: null,
-        results: runs.map(shownResult),
+        results: runs.map(shownResultOf),
       };
     },
   },
@@ -102,13 +92,13 @@ const newerWork = [
     give: (page, way) =>
         openFile(page, way, saveFile('newer.txt', 'abc\nhello uif dbu\n')),
     expected: () => {
-      const runs = nativeFileRuns(path.join(folder, 'newer.txt'));
+      const runs = nativeFileRuns(path.join(folder(), 'newer.txt'));
       return {
         summary: `newer.txt: ${summaryOf(runs)}`,
         fileStatus: 'Showing the results of newer.txt; an edit of the ' +
             'lines above shows theirs again.',
         chosen: 'newer.txt',
-        results: runs.map(shownResult),
+        results: runs.map(shownResultOf),
       };
     },
   },
@@ -119,7 +109,7 @@ describe('newer work while a file is still being read', () => {
     for (const {title, give, expected} of newerWork) {
       test(`${title}, the older file ${way}`, async () => {
         const older = saveFile('older.txt', olderText);
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         await holdReads(page, 'older.txt');
         await openFile(page, way, older);
         await page.waitForFunction(() => window.heldReads.length === 1);

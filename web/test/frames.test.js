@@ -11,28 +11,16 @@
 // two pages side by side.
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {pastedName} from '../page/pasted_text.js';
 
 import {bigInputs} from './big_inputs.js';
-import {launch} from './browsers.js';
 import {engine, nativeFileRuns, nativeRun} from './native.js';
 import {linesBox, measure, openPage, resetMeasures, summaryOf, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch(engine);
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-frames-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, {recursive: true, force: true});
-});
+const {browser, folder} = setUp({folder: 'unshift-frames-'});
 
 // What the page must sum up for each input, from the native program.  The
 // 10,000 lines are all alike, the clue word and a number: a spawn for each
@@ -58,9 +46,9 @@ const expectedSummaries = {
 describe('frames while big inputs run', () => {
   for (const input of bigInputs()) {
     test(input.name, async (t) => {
-      const made = input.make(folder);
+      const made = input.make(folder());
       const expected = expectedSummaries[made.kind](made);
-      const {context, page} = await openPage(browser);
+      const {context, page} = await openPage(browser());
       await resetMeasures(page);
       await input.give(page, made);
       await waitForSummary(page, expected);

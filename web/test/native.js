@@ -1,6 +1,7 @@
 // What the browser tests share: the files and the engine that they are
-// given, and the native program's run of a line with the escaping of its
-// bytes, which the page's results are held to.
+// given, and the native program's runs of a line or a file with what the
+// page must show of each and put in the copy, which the page's results are
+// held to.
 
 import {spawnSync} from 'node:child_process';
 import {closeSync, existsSync, openSync, readFileSync, readSync} from 'node:fs';
@@ -81,39 +82,57 @@ export function nativeFileRuns(file) {
   return runs;
 }
 
-// What the page calls the outcome of each exit status.
+// The page's way of showing bytes: each CR LF a line end, and the rest
+// escaped.
+function shownBytes(buffer) {
+  return buffer.toString('latin1').split('\r\n').map(escapedBytes).join('\n');
+}
+
+// What the page calls the outcome of each status.
 const outcomes = {
   0: 'Decoded',
   1: 'No answer',
   2: 'Refused'
 };
 
-// Bytes as the page shows them: each CR LF a line end, and the rest
-// escaped.
-export function shownBytes(buffer) {
-  return buffer.toString('latin1').split('\r\n').map(escapedBytes).join('\n');
+function nativeReason(run) {
+  const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
+  return shownBytes(Buffer.from(message, 'latin1'));
 }
 
-// What the page shows of a native run: its status, its outcome, and its
-// output if it decoded, else the program's message without its name.
-export function shownResult(run) {
-  const decoded = run.status === 0;
-  const message = run.stderr.toString('latin1').replace(/^unshift: |\n$/g, '');
+// What the page must show for a line, from the native program's run: its
+// status, the outcome, and what it wrote or the reason it gave.
+export function nativeResult(line) {
+  return shownResultOf(nativeRun(line));
+}
+
+// The same from a run as nativeRun or nativeFileRuns gives it.
+export function shownResultOf(run) {
+  const outcome = outcomes[run.status];
+  if (run.status === 0) {
+    return {status: '0', outcome, output: shownBytes(run.stdout), reason: null};
+  }
   return {
     status: String(run.status),
-    outcome: outcomes[run.status],
-    output: decoded ? shownBytes(run.stdout) : null,
-    reason: decoded ? null : shownBytes(Buffer.from(message, 'latin1')),
+    outcome,
+    output: null,
+    reason: nativeReason(run),
   };
 }
 
-// A native run's line in the copy: what it wrote without its last CR LF,
-// escaped; or \? and the outcome, the status and the program's message.
-export function copiedLine(run) {
+// A line's line in the copy, from the native program's run: what it wrote
+// without the last CR LF, every byte but printable ASCII as \xHH and the
+// backslash doubled; or \? and the outcome, the status and the reason.
+export function nativeCopiedLine(line) {
+  return copiedLineOf(nativeRun(line));
+}
+
+// The same from a run as nativeRun or nativeFileRuns gives it.
+export function copiedLineOf(run) {
   if (run.status !== 0) {
-    const {outcome, reason} = shownResult(run);
-    return `\\? ${outcome.toLowerCase()} (exit status ${run.status}): ${
-        reason}`;
+    return `\\? ${outcomes[run.status].toLowerCase()} (exit status ${
+        run.status}): ${nativeReason(run)}`;
   }
-  return escapedBytes(run.stdout.toString('latin1').replace(/\r\n$/, ''));
+  const output = run.stdout.toString('latin1').replace(/\r\n$/, '');
+  return escapedBytes(output);
 }

@@ -2,6 +2,7 @@
 // in every test and every engine: open it, paste lines, open a file, wait
 // for the summary, and measure what came between an input and its outcome.
 
+import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 
@@ -238,46 +239,99 @@ export async function saved(page, button) {
   });
 }
 
-// What each item of the results shows, read as a user reads them: the page
-// holds only the items near the viewport, so the list is scrolled through
-// from its top, two viewports a step (the page keeps one beyond each edge),
-// until every place in the list has been seen.  A page out of sight
-// (WebKit's window under Xvfb) draws no frames, and goes on in tasks, so
-// there a short wait stands for the two frames.  Each item: its place, the
-// classes of what it shows and their texts, and its status.
-export async function shownItems(page) {
-  return page.evaluate(async () => {
-    const list = document.getElementById('results');
-    const frame = () => new Promise(
-        (resolve) => document.hidden ?
-            setTimeout(resolve, 50) :
-            requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    const text = (item, name) =>
-        item.querySelector(`.${name}`)?.textContent ?? null;
-    const found = new Map();
-    scrollTo(0, list.getBoundingClientRect().top + scrollY);
-    for (;;) {
-      await frame();
-      let size = 0;
-      for (const item of list.querySelectorAll('li[aria-posinset]')) {
-        size = Number(item.getAttribute('aria-setsize'));
-        found.set(Number(item.getAttribute('aria-posinset')), {
-          status: item.dataset.status,
-          where: text(item, 'where'),
-          line: text(item, 'line'),
-          outcome: text(item, 'outcome'),
-          output: text(item, 'output'),
-          reason: text(item, 'reason'),
-          skipped: text(item, 'skipped'),
-        });
-      }
-      if (found.size >= size ||
-          list.getBoundingClientRect().bottom <= innerHeight) {
-        break;
-      }
-      scrollBy(0, 2 * innerHeight);
+// Resolves once the page has drawn two more frames, and so has done what
+// it does in a frame for what came before.  A page out of sight (WebKit's
+// window under Xvfb) draws no frames, and goes on in tasks, so there a short
+// wait stands for the two frames.  Sent to the page as its source, so it
+// must stand alone.
+function nextFrames() {
+  return new Promise(
+      (resolve) => document.hidden ?
+          setTimeout(resolve, 50) :
+          requestAnimationFrame(() => requestAnimationFrame(resolve)));
+}
+
+// What `read`, a function run in the page that must stand alone, gives once
+// the page has drawn two more frames.
+export async function afterFrames(page, read) {
+  return page.evaluateSource(`(${nextFrames})().then(${read})`);
+}
+
+// Run in the page: `read(item, list)` of each item of the results, in the
+// order of their places.  The page holds only the items near the viewport,
+// so the list is scrolled through from its top, two viewports a step (the
+// page keeps one beyond each edge), until every place in the list has been
+// seen.
+async function scrollThrough(nextFrames, read) {
+  const list = document.getElementById('results');
+  const found = new Map();
+  scrollTo(0, list.getBoundingClientRect().top + scrollY);
+  for (;;) {
+    await nextFrames();
+    let size = 0;
+    for (const item of list.querySelectorAll('li[aria-posinset]')) {
+      size = Number(item.getAttribute('aria-setsize'));
+      found.set(Number(item.getAttribute('aria-posinset')), read(item, list));
     }
-    scrollTo(0, 0);
-    return [...found.keys()].sort((a, b) => a - b).map((at) => found.get(at));
+    if (found.size >= size ||
+        list.getBoundingClientRect().bottom <= innerHeight) {
+      break;
+    }
+    scrollBy(0, 2 * innerHeight);
+  }
+  scrollTo(0, 0);
+  return [...found.keys()].sort((a, b) => a - b).map((at) => found.get(at));
+}
+
+// What `read(item, list)`, a function run in the page that must stand alone,
+// gives of each item of the results, in the order of their places, read as
+// a user reads them, scrolling through the list.
+export async function readItems(page, read) {
+  return page.evaluateSource(`(${scrollThrough})(${nextFrames}, ${read})`);
+}
+
+// What each item of the results shows, read as a user reads them: its
+// place, the classes of what it shows and their texts, and its status.
+export async function shownItems(page) {
+  return readItems(page, (item) => {
+    const text = (name) => item.querySelector(`.${name}`)?.textContent ?? null;
+    return {
+      status: item.dataset.status,
+      where: text('where'),
+      line: text('line'),
+      outcome: text('outcome'),
+      output: text('output'),
+      reason: text('reason'),
+      skipped: text('skipped'),
+    };
   });
+}
+
+// What shownItems gives of each item that nativeResult gives of a line.
+export async function shownResults(page) {
+  return (await shownItems(page))
+      .map(
+          ({status, outcome, output, reason}) =>
+              ({status, outcome, output, reason}));
+}
+
+// Requests must stay in the page: the file itself and the worker that the
+// page starts from a blob: URL of its own script.  A data: URL holds what it
+// names, so nothing goes out for it; Firefox loads one for the bullets of
+// its own stylesheet, and one from the page would break the page's policy.
+function assertOnlyOwnRequests(requests) {
+  const others = requests.filter(
+      (url) => url !== pageUrl && !url.startsWith('blob:') &&
+          !url.startsWith('data:'));
+  assert.deepEqual(others, [], 'the page asked for something beyond itself');
+}
+
+// That the page asked for nothing beyond itself and broke none of its own
+// policy; `requests` gives what it asked for, as the engine's driver knows
+// it.
+export async function assertClean(page, requests) {
+  assertOnlyOwnRequests(await requests());
+  assert.deepEqual(
+      await policyViolations(page), [],
+      'the page broke its own content security policy');
 }

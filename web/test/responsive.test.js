@@ -1,8 +1,8 @@
 // The web page while it works, in the browser that UNSHIFT_BROWSER names
 // (chromium, firefox or webkit; see browsers.js), with the page opened from
-// disk, as in page.test.js: what the summary says while lines run, results
-// too long to lay out at once, which must still hold every byte, and the
-// headings of the lines.  The longest task and animation frame on the
+// disk, as in line_results.test.js: what the summary says while lines run,
+// results too long to lay out at once, which must still hold every byte, and
+// the headings of the lines.  The longest task and animation frame on the
 // page's main thread after a paste, and the time the page's handler takes
 // for a keystroke, are reported as diagnostics where the engine has them,
 // never held to a limit.
@@ -11,13 +11,14 @@
 //     node --test test/
 
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {pastedName} from '../page/pasted_text.js';
 
-import {launch} from './browsers.js';
-import {engine, escapedBytes, nativeRun} from './native.js';
+import {copiedLineOf, nativeRun, shownResultOf} from './native.js';
 import {linesBox, measure, openPage, paste, resetMeasures, summariesTold, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
+import {numberedLines} from './test_lines.js';
 
 // What the page shows of a decoded line's output, and its line in the copy,
 // from the native program's bytes.
@@ -25,20 +26,10 @@ function nativeDecoded(line) {
   const run = nativeRun(line);
   assert.equal(
       run.status, 0, `the native program decodes ${line.slice(0, 20)}`);
-  const output = run.stdout.toString('latin1');
-  return {
-    shown: output.split('\r\n').map(escapedBytes).join('\n'),
-    copied: escapedBytes(output.replace(/\r\n$/, '')),
-  };
+  return {shown: shownResultOf(run).output, copied: copiedLineOf(run)};
 }
 
-let browser;
-before(async () => {
-  browser = await launch(engine);
-});
-after(async () => {
-  await browser?.close();
-});
+const {browser} = setUp();
 
 describe('results too long to lay out at once', () => {
   // Each row: what the line gives, and the line.
@@ -56,7 +47,7 @@ describe('results too long to lay out at once', () => {
   ];
   for (const [name, line] of longResults) {
     test(`${name}: every byte shown and copied`, async (t) => {
-      const {context, page} = await openPage(browser);
+      const {context, page} = await openPage(browser());
       const expected = nativeDecoded(line);
       await resetMeasures(page);
       // Too large for the box, the paste runs as a file of its text.
@@ -84,12 +75,11 @@ describe('while lines run', () => {
   test(
       'the summary tells the run, not the text before; keystrokes after',
       async (t) => {
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         const box = linesBox(page);
         await box.pressSequentially('gur png');
         await waitForSummary(page, '1 line: 1 decoded, 0 without answer');
-        const lines =
-            Array.from({length: 10000}, (_, i) => `uif mjof ${i.toString(26)}`);
+        const lines = numberedLines(10000);
         await resetMeasures(page);
         await box.press('End');
         await paste(page, '\n' + lines.join('\n'));
@@ -128,7 +118,7 @@ describe('while lines run', () => {
 
 describe('the lines\' headings', () => {
   test('keep every space, as the line has them', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     const lines = ['foe.  uif dbu', '  uif   dbu  '];
     const box = linesBox(page);
     await box.pressSequentially(lines.join('\n'));

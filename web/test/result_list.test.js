@@ -1,5 +1,5 @@
 // The list of results in the browser that UNSHIFT_BROWSER names, with the
-// page opened from disk, as in page.test.js: only the items near the
+// page opened from disk, as in line_results.test.js: only the items near the
 // viewport are in the page, yet the list is as tall as all of its items,
 // tells a screen reader each item's place in the whole, and every item is
 // reached by scrolling and from the keyboard.
@@ -8,71 +8,46 @@
 //     node --test test/result_list.test.js
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launch} from './browsers.js';
-import {engine, escapedBytes, nativeRun} from './native.js';
-import {linesBox, openFile, openPage, shownItems, waitForSummary} from './page_driver.js';
+import {nativeResult} from './native.js';
+import {afterFrames, linesBox, openFile, openPage, readItems, shownItems, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
+import {numberedLines} from './test_lines.js';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch(engine);
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-list-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, {recursive: true, force: true});
-});
+const {browser, folder} = setUp({folder: 'unshift-list-'});
 
 // A file of these lines, opened as a user opens it.
 async function opened(page, name, lines) {
-  const file = path.join(folder, name);
+  const file = path.join(folder(), name);
   writeFileSync(file, lines.join('\n') + '\n');
   await openFile(page, 'chosen', file);
 }
 
 // Every item with its place and its box, in pixels from the top of the
-// list, and the list's height: read while the list is scrolled through
-// from its top, two viewports a step, as shownItems does.
-function itemBoxes(page) {
-  return page.evaluate(async () => {
-    const list = document.getElementById('results');
-    const found = new Map();
-    scrollTo(0, list.getBoundingClientRect().top + scrollY);
-    for (;;) {
-      await new Promise(
-          (resolve) => document.hidden ?
-              setTimeout(resolve, 50) :
-              requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      const top = list.getBoundingClientRect().top;
-      for (const item of list.querySelectorAll('li')) {
-        const box = item.getBoundingClientRect();
-        found.set(Number(item.getAttribute('aria-posinset')), {
-          place: Number(item.getAttribute('aria-posinset')),
-          size: Number(item.getAttribute('aria-setsize')),
-          top: box.top - top,
-          bottom: box.bottom - top,
-          room: parseFloat(getComputedStyle(item).marginBottom),
-        });
-      }
-      if (list.getBoundingClientRect().bottom <= innerHeight) break;
-      scrollBy(0, 2 * innerHeight);
-    }
+// list, and the list's height.
+async function itemBoxes(page) {
+  const items = await readItems(page, (item, list) => {
+    const top = list.getBoundingClientRect().top;
+    const box = item.getBoundingClientRect();
     return {
-      height: list.getBoundingClientRect().height,
-      inPage: list.querySelectorAll('li').length,
-      items: [...found.keys()].sort((a, b) => a - b).map((at) => found.get(at)),
+      place: Number(item.getAttribute('aria-posinset')),
+      size: Number(item.getAttribute('aria-setsize')),
+      top: box.top - top,
+      bottom: box.bottom - top,
+      room: parseFloat(getComputedStyle(item).marginBottom),
     };
   });
+  const height = await page.evaluate(
+      () => document.getElementById('results').getBoundingClientRect().height);
+  return {height, items};
 }
 
 describe('the list', () => {
   test('is as tall as its items, whatever their heights', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     // Results of every height: short and long, decoded and not, and a line
     // that wraps many times.
     const lines = [
@@ -106,9 +81,8 @@ describe('the list', () => {
   });
 
   test('of 40,000 runs: a few items in the page, each reached', async (t) => {
-    const {context, page} = await openPage(browser);
-    const lines =
-        Array.from({length: 40000}, (_, i) => `uif mjof ${i.toString(26)}`);
+    const {context, page} = await openPage(browser());
+    const lines = numberedLines(40000);
     await opened(page, 'many.txt', lines);
     await waitForSummary(
         page, 'many.txt: 40,000 lines: 40,000 decoded, 0 without answer');
@@ -134,10 +108,7 @@ describe('the list', () => {
     });
     const shown = (index) => ({
       place: index + 1,
-      output: escapedBytes(nativeRun(lines[index])
-                               .stdout.toString('latin1')
-                               .replace(/\r\n$/, '')) +
-          '\n',
+      output: nativeResult(lines[index]).output,
       inView: true,
       tabStops: [true],
     });
@@ -163,14 +134,10 @@ describe('the list', () => {
       const list = document.getElementById('results');
       scrollTo(0, list.getBoundingClientRect().bottom + scrollY - innerHeight);
     });
-    const tail = await page.evaluate(async () => {
-      await new Promise(
-          (resolve) => document.hidden ?
-              setTimeout(resolve, 50) :
-              requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      return [...document.querySelectorAll('#results li')].map(
-          (item) => Number(item.getAttribute('aria-posinset')));
-    });
+    const tail = await afterFrames(
+        page,
+        () => [...document.querySelectorAll('#results li')].map(
+            (item) => Number(item.getAttribute('aria-posinset'))));
     assert.equal(tail[tail.length - 1], 40000);
     assert.deepEqual(
         tail, tail.map((_, i) => tail[0] + i),
@@ -179,9 +146,9 @@ describe('the list', () => {
   });
 
   test('read through by scrolling, every item in its place', async () => {
-    const {context, page} = await openPage(browser);
-    const lines = Array.from(
-        {length: 1500}, (_, i) => i % 3 ? `uif mjof ${i}` : `line ${i}`);
+    const {context, page} = await openPage(browser());
+    const lines =
+        numberedLines(1500, 10).map((line, i) => i % 3 ? line : `line ${i}`);
     await opened(page, 'some.txt', lines);
     await waitForSummary(
         page, 'some.txt: 1,500 lines: 1,000 decoded, 500 without answer');
@@ -214,7 +181,7 @@ describe('each result headed by its line', () => {
   test(
       'lines of 119 to 121 characters, of one byte each and of three',
       async () => {
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         const lines =
             cases.map(([length, character]) => lineOf(length, character));
         await linesBox(page).focus();

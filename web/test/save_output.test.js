@@ -1,6 +1,6 @@
 // Save output and Stop in the browser that UNSHIFT_BROWSER names, with the
-// page opened from disk, as in page.test.js: the output saved is, byte for
-// byte, what the native program writes to standard output over the same
+// page opened from disk, as in line_results.test.js: the output saved is, byte
+// for byte, what the native program writes to standard output over the same
 // file or lines; a file stopped runs no further, and the copy and the saves
 // take the runs in so far and say that they are not the whole file.
 //
@@ -8,27 +8,17 @@
 //     node --test test/save_output.test.js
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {messageCharacters} from '../shared/messages.js';
 
-import {launch} from './browsers.js';
-import {copiedLine, engine, escapedBytes, mebibyte, nativeFileRuns, nativeRun} from './native.js';
+import {copiedLineOf, engine, mebibyte, nativeFileRuns, nativeRun} from './native.js';
 import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch(engine);
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-output-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, {recursive: true, force: true});
-});
+const {browser, folder} = setUp({folder: 'unshift-output-'});
 
 const latin1 = (text) => Buffer.from(text, 'latin1');
 
@@ -61,10 +51,10 @@ describe('Save output, byte for byte', () => {
   ];
   for (const [name, bytes] of files) {
     test(`a file: ${name}`, async () => {
-      const file = path.join(folder, name);
+      const file = path.join(folder(), name);
       writeFileSync(file, bytes);
       const runs = nativeFileRuns(file);
-      const {context, page} = await openPage(browser);
+      const {context, page} = await openPage(browser());
       await openFile(page, 'chosen', file);
       await waitForSummary(page, fileSummary(name, bytes, runs));
       const got = await saved(page, 'Save output');
@@ -84,7 +74,7 @@ describe('Save output, byte for byte', () => {
     const lines = [
       'gur png', 'abc', 'uif dbu \u00e9\u{1f600}', '', 'gur png', 'sgd \\ bzs'
     ];
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     await paste(page, lines.join('\n'));
     const runs = lines.map(nativeRun);
     await waitForSummary(page, summaryOf(runs));
@@ -107,11 +97,11 @@ describe('Stop', () => {
         Array.from({length: count}, (_, i) => kinds[i % kinds.length] + '\n')
             .join(''),
         'utf8');
-    const file = path.join(folder, 'long.txt');
+    const file = path.join(folder(), 'long.txt');
     writeFileSync(file, bytes);
     const native = kinds.map((line) => nativeRun(line));
 
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     await page.evaluate(() => {
       window.runsMessages = 0;
       window.watchWorker((event) => {
@@ -185,10 +175,8 @@ describe('Stop', () => {
     assert.equal(resultLines.length, ran);
     // Each line as the copy holds its kind's result: a decoded one as its
     // bytes escaped, one without an answer after its mark.
-    const copiedOf = native.map(
-        (run) => run.status === 0 ?
-            escapedBytes(run.stdout.toString('latin1').replace(/\r\n$/, '')) :
-            null);
+    const copiedOf =
+        native.map((run) => run.status === 0 ? copiedLineOf(run) : null);
     const wrong = resultLines.findIndex((line, i) => {
       const copied = copiedOf[i % kinds.length];
       return copied === null ? !line.startsWith('\\? ') : line !== copied;
@@ -228,12 +216,12 @@ describe('while the last result still comes in pieces', () => {
         const bytes = latin1(
             'gur png\nabc\nuif ' +
             'b'.repeat(messageCharacters) + '\n');
-        const file = path.join(folder, 'pieces.txt');
+        const file = path.join(folder(), 'pieces.txt');
         writeFileSync(file, bytes);
         const runs = nativeFileRuns(file);
         assert.equal(runs.length, 3);
         const before = runs.slice(0, 2);
-        const {context, page} = await openPage(browser);
+        const {context, page} = await openPage(browser());
         // The page's handler of the worker's messages runs before any listener
         // added after it, so it is found at the first message and put behind
         // one that holds the pieces back.
@@ -275,7 +263,7 @@ describe('while the last result still comes in pieces', () => {
         assert.equal(
             await status(),
             `Saved the output of 2 runs as pieces.txt.out, ${short}`);
-        const copied = before.map((run) => copiedLine(run) + '\n').join('');
+        const copied = before.map((run) => copiedLineOf(run) + '\n').join('');
         assert.equal((await saved(page, 'Save results')).bytes, copied);
         assert.equal(
             await status(),

@@ -8,26 +8,18 @@
 //     node --test test/state.test.js
 
 import assert from 'node:assert/strict';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {before, describe, test} from 'node:test';
 
-import {launch} from './browsers.js';
 import {engine} from './native.js';
 import {linesBox, openFile, openPage, resetMeasures, waitForSummary} from './page_driver.js';
+import {setUp} from './set_up.js';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch(engine);
-  folder = mkdtempSync(path.join(tmpdir(), 'unshift-state-'));
-  writeFileSync(path.join(folder, 'a.txt'), 'gur png\nhello world\n');
-  writeFileSync(path.join(folder, 'b.txt'), 'uif dbu\n');
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, {recursive: true, force: true});
+const {browser, folder} = setUp({folder: 'unshift-state-'});
+before(() => {
+  writeFileSync(path.join(folder(), 'a.txt'), 'gur png\nhello world\n');
+  writeFileSync(path.join(folder(), 'b.txt'), 'uif dbu\n');
 });
 
 // The name of each file that the chooser holds, as it shows them.
@@ -40,13 +32,13 @@ describe('the file chooser', () => {
   test(
       'names the file whose results show, and is emptied by an edit',
       async () => {
-        const {context, page} = await openPage(browser);
-        await openFile(page, 'chosen', path.join(folder, 'a.txt'));
+        const {context, page} = await openPage(browser());
+        await openFile(page, 'chosen', path.join(folder(), 'a.txt'));
         await waitForSummary(page, aTold);
         assert.deepEqual(await chosenNames(page), ['a.txt']);
         // A file dropped shows in its place, and is named in the chooser.
         await page.dropFile(
-            '#results', 'b.txt', readFileSync(path.join(folder, 'b.txt')));
+            '#results', 'b.txt', readFileSync(path.join(folder(), 'b.txt')));
         await waitForSummary(
             page, 'b.txt: 1 line: 1 decoded, 0 without answer');
         assert.deepEqual(await chosenNames(page), ['b.txt']);
@@ -61,8 +53,8 @@ describe('the file chooser', () => {
   test(
       'runs the same file again when chosen again, and keeps its name when the choice is cancelled',
       async () => {
-        const {context, page} = await openPage(browser);
-        const file = path.join(folder, 'a.txt');
+        const {context, page} = await openPage(browser());
+        const file = path.join(folder(), 'a.txt');
         await openFile(page, 'chosen', file);
         await waitForSummary(page, aTold);
         // The chooser as the user opens it, less the browser's dialog,
@@ -101,7 +93,7 @@ describe('the status of a copy or a save', () => {
     [
       'a file opened',
       async (page) => {
-        await openFile(page, 'chosen', path.join(folder, 'a.txt'));
+        await openFile(page, 'chosen', path.join(folder(), 'a.txt'));
       },
       aTold, false
     ],
@@ -129,7 +121,7 @@ describe('the status of a copy or a save', () => {
   ];
   for (const [what, act, told, holds] of after) {
     test(`after ${what}, ${holds ? 'stays' : 'goes'}`, async () => {
-      const {context, page} = await openPage(browser);
+      const {context, page} = await openPage(browser());
       await linesBox(page).pressSequentially('gur png\nhello world');
       await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
       // The download is made, and goes no further.
@@ -155,11 +147,11 @@ describe('the status of a copy or a save', () => {
 
 describe('a phone\'s screen, 360 by 800', () => {
   test('a line typed shows its result without scrolling', async (t) => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openPage(browser());
     const size = await page.setViewportSize({width: 360, height: 800});
     if (size.width !== 360) {
       t.diagnostic(`${engine}: checked at ${size.width}×${size.height}: ${
-          browser.limits.viewport}`);
+          browser().limits.viewport}`);
     }
     assert.equal(size.height, 800);
     await linesBox(page).pressSequentially('gur png');
