@@ -47,9 +47,9 @@ const exitTrouble = 2;
 const messagePrefix = 'unshift: ';
 const standardInput = 0;
 
-
-// Waits on a stream that answered EAGAIN: from 1 ms, doubled up to 50 ms
-// while it stays unready, so that a stream that is slow costs little time.
+// Calls call again while it fails with EAGAIN, waiting from 1 ms, doubled up
+// to 50 ms while the stream stays unready: little delay where it is soon
+// ready, few tries where it is not.
 const pause = new Int32Array(new SharedArrayBuffer(4));
 const longestWait = 50;
 function untilReady(call) {
