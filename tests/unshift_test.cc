@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ struct invocation {
   bool close_output_reader = false;      // or a pipe nobody reads
   bool slow_nonblocking_output = false;  // or a non-blocking pipe read slowly
   bool close_error_reader = false;       // standard error a pipe nobody reads
+  bool watch_flags = false;              // the pipes' flags looked at, below
   std::vector<std::string> arguments{};
   bool measure_memory = false;  // through peak_memory
 };
@@ -44,7 +46,35 @@ struct outcome {
   int status;
   long peak_kib;     // the program's peak resident memory, if measured
   std::string rest;  // what a second reader of standard input gets after it
+  // With watch_flags, standard input is a pipe of pieces, as with
+  // rest_of_pipe, and standard output and error are pipes too, read once the
+  // program has ended, so that what it writes must fit in them.  Whether
+  // each of the three was non-blocking once the program had read the first
+  // piece, while it waited for the next: the harness's ends are the
+  // program's open files, flags and all.  Not after the run: Node.js puts
+  // back at exit the flags that it found.
+  bool nonblocking[3] = {};
 };
+
+bool is_nonblocking(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0) std::abort();
+  return (flags & O_NONBLOCK) != 0;
+}
+
+// Waits until the program has read all that the pipe holds, or has ended.
+void wait_until_read(int pipe_end, pid_t child) {
+  for (;;) {
+    int queued = 0;
+    if (ioctl(pipe_end, FIONREAD, &queued) != 0) std::abort();
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(child), &ended,
+               WEXITED | WNOHANG | WNOWAIT) != 0)
+      std::abort();
+    if (queued == 0 || ended.si_pid != 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 // The program under test is the one built beside these tests, or
 // UNSHIFT_TEST_PROGRAM if that is set: the same program built for another
@@ -72,16 +102,15 @@ bool has_sigpipe() {
 // standard stream that was closed, so the program never sees one closed.
 bool sees_closed_streams() { return program_system() != "WASI"; }
 
-// The WASI host that runs the program, where it is not Node.js's own:
-// UNSHIFT_TEST_HOST, set with UNSHIFT_TEST_WRAPPER.
+// The host that the wrapper must say it is, as a package's name and
+// version: UNSHIFT_TEST_HOST, set with UNSHIFT_TEST_WRAPPER.  Each run then
+// gives the wrapper a descriptor in UNSHIFT_TEST_HOST_REPORT, where it
+// writes that line before the program starts, so that a run under another
+// host fails rather than passing for this one.
 std::string program_host() {
   const char* chosen = std::getenv("UNSHIFT_TEST_HOST");
   return chosen != nullptr ? chosen : "";
 }
-
-// browser_wasi_shim's poll_oneoff waits on clocks alone, so a stream that
-// would block cannot be waited for there.
-bool waits_on_streams() { return program_host() != "browser_wasi_shim"; }
 
 std::vector<std::string> wrapper() {
   std::vector<std::string> words;
@@ -128,6 +157,9 @@ outcome run(const invocation& how) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   std::FILE* peak = std::tmpfile();
+  std::FILE* host_report = std::tmpfile();
+  const std::string host_report_descriptor =
+      std::to_string(fileno(host_report));
   std::fwrite(how.input.data(), 1, how.input.size(), in);
   std::fflush(in);
   std::rewind(in);
@@ -137,6 +169,10 @@ outcome run(const invocation& how) {
   if (!how.pieces.empty() && pipe(feed) != 0) std::abort();
   int drain[2] = {-1, -1};
   if (how.slow_nonblocking_output && pipe(drain) != 0) std::abort();
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (how.watch_flags && (pipe(out_pipe) != 0 || pipe(err_pipe) != 0))
+    std::abort();
   // The read end goes before the program starts, so that every write to
   // standard error, or output, fails and raises SIGPIPE.
   int unread[2] = {-1, -1};
@@ -176,12 +212,18 @@ outcome run(const invocation& how) {
       fcntl(output, F_SETFL, O_NONBLOCK);
     }
     if (unread_output[1] >= 0) output = unread_output[1];
+    if (out_pipe[1] >= 0) output = out_pipe[1];
     if (input < 0 || output < 0) _exit(126);
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
-    dup2(unread[1] >= 0 ? unread[1] : fileno(err), STDERR_FILENO);
+    dup2(err_pipe[1] >= 0 ? err_pipe[1]
+         : unread[1] >= 0 ? unread[1]
+                          : fileno(err),
+         STDERR_FILENO);
     if (how.measure_memory) dup2(fileno(peak), 3);
     if (how.close_output) close(STDOUT_FILENO);
+    if (!program_host().empty())
+      setenv("UNSHIFT_TEST_HOST_REPORT", host_report_descriptor.c_str(), 1);
     // The harness ignores SIGPIPE, and an ignored signal stays ignored across
     // exec: the program is to meet it as it would from a shell.
     signal(SIGPIPE, SIG_DFL);
@@ -190,13 +232,21 @@ outcome run(const invocation& how) {
   }
   if (unread[1] >= 0) close(unread[1]);
   if (unread_output[1] >= 0) close(unread_output[1]);
+  bool nonblocking[3] = {};
+  const bool keep_feed = how.rest_of_pipe || how.watch_flags;
   if (feed[0] >= 0) {
     // Kept open for what the program leaves of the input, the read end would
     // let no write fail, so then the pieces must fit in the pipe together.
-    if (!how.rest_of_pipe) close(feed[0]);
+    if (!keep_feed) close(feed[0]);
     for (const std::string& piece : how.pieces) {
       std::this_thread::sleep_for(std::chrono::milliseconds(how.pause_ms));
       if (write(feed[1], piece.data(), piece.size()) < 0) break;
+      if (how.watch_flags && &piece == &how.pieces.front()) {
+        wait_until_read(feed[0], child);
+        int i = 0;
+        for (int end : {feed[0], out_pipe[1], err_pipe[1]})
+          nonblocking[i++] = is_nonblocking(end);
+      }
     }
     close(feed[1]);
   }
@@ -215,20 +265,39 @@ outcome run(const invocation& how) {
   }
   int status = 0;
   waitpid(child, &status, 0);
+  std::string piped_out;
+  std::string piped_err;
+  if (how.watch_flags) {
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    piped_out = rest_of(out_pipe[0]);
+    piped_err = rest_of(err_pipe[0]);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+  }
   // The file and the pipe are shared with the program, offset and all.
   std::string rest;
-  if (how.rest_of_pipe) {
+  if (keep_feed) {
     rest = rest_of(feed[0]);
     close(feed[0]);
   } else if (feed[0] < 0 && how.input_path == nullptr) {
     rest = rest_of(fileno(in));
   }
   const std::string peak_kib = contents(peak);
+  if (!program_host().empty()) {
+    EXPECT_EQ(contents(host_report), program_host() + "\n")
+        << "the wrapper is not the host that the tests are named for";
+  }
   outcome result{
-      drain[0] >= 0 ? drained : contents(out), contents(err),
+      drain[0] >= 0     ? drained
+      : how.watch_flags ? piped_out
+                        : contents(out),
+      how.watch_flags ? piped_err : contents(err),
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-      peak_kib.empty() ? -1 : std::stol(peak_kib), rest};
-  for (std::FILE* file : {in, out, err, peak}) std::fclose(file);
+      peak_kib.empty() ? -1 : std::stol(peak_kib),
+      rest,
+      {nonblocking[0], nonblocking[1], nonblocking[2]}};
+  for (std::FILE* file : {in, out, err, peak, host_report}) std::fclose(file);
   return result;
 }
 
@@ -359,6 +428,51 @@ TEST(Unshift, RefusesALongerLine) {
 TEST(Unshift, EndsOnAnEndlessInput) {
   expect_refusal(run({.input_path = "/dev/zero"}), 2,
                  "unshift: line longer than 1048576 bytes\n");
+}
+
+// A pipe gives what a file gives, in one write or in many, of any size up
+// to the longest line and past it.
+TEST(Unshift, ReadsAPipeAsAFile) {
+  const std::string longest = long_line(max_line) + "\n";
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < longest.size(); at += 100000)
+    pieces.push_back(longest.substr(at, 100000));
+  const std::string decoded = "the " + std::string(max_line - 4, 'c') + "\r\n";
+  struct {
+    const char* what;
+    std::vector<std::string> pieces;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"the longest line in one write", {longest}, 0, decoded},
+      {"the longest line in pieces", pieces, 0, decoded},
+      {"two of them", {longest + longest}, 0, decoded},
+      {"a longer line", {long_line(max_line + 1) + "\n"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const outcome result = run({.pieces = c.pieces, .pause_ms = 1});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_TRUE(result.out == c.out)
+        << "output of " << result.out.size() << " bytes";
+  }
+}
+
+// The standard streams are open files that the program shares with whoever
+// started it: it reads and writes them as they are, and leaves a pipe as
+// blocking as it found it, for the next program that uses it.
+TEST(Unshift, LeavesItsPipesBlocking) {
+  if (program_system() == "WASI" && program_host().empty())
+    GTEST_SKIP() << "packaging/run_wasi.mjs imports node:process, which "
+                    "opens the standard streams through libuv and so makes "
+                    "the pipes among them non-blocking while it runs";
+  const outcome result =
+      run({.pieces = {"sgd ", "bzs\n"}, .watch_flags = true});
+  EXPECT_EQ(result.out, "the cat\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  const char* names[] = {"standard input", "standard output", "standard error"};
+  for (int stream = 0; stream < 3; ++stream)
+    EXPECT_FALSE(result.nonblocking[stream]) << names[stream];
 }
 
 struct rest_case {
@@ -565,9 +679,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A non-blocking input that has nothing yet is waited for, not a failure.
 TEST(Unshift, WaitsForANonBlockingInput) {
-  if (!waits_on_streams())
-    GTEST_SKIP() << program_host() << " cannot wait for a stream: its "
-                 << "poll_oneoff answers \"Not supported\"";
   const outcome result = run({.pieces = {"sgd ", "bzs\n"},
                               .pause_ms = 200,
                               .nonblocking_input = true});
@@ -578,9 +689,6 @@ TEST(Unshift, WaitsForANonBlockingInput) {
 
 // So is a non-blocking output that is full.
 TEST(Unshift, WaitsForANonBlockingOutput) {
-  if (!waits_on_streams())
-    GTEST_SKIP() << program_host() << " cannot wait for a stream: its "
-                 << "poll_oneoff answers \"Not supported\"";
   const outcome result = run(
       {.input = long_line(max_line) + "\n", .slow_nonblocking_output = true});
   EXPECT_EQ(result.err, "");
