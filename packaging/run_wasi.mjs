@@ -6,9 +6,15 @@
 // own: the runner says so in one line and exits with the program's status
 // for trouble, which is neither an answer nor its absence, so that a caller
 // that tells "no answer" from "trouble" takes it as what it is.
+import {writeSync} from 'node:fs';
 import {readFile} from 'node:fs/promises';
 import {basename} from 'node:path';
-import process from 'node:process';
+
+// The global, not node:process: importing that module reads every property
+// of the process, its standard streams among them, and Node.js makes a pipe
+// non-blocking when it opens one as a stream, for every other process that
+// shares it too.  Nothing here touches process.stdin, stdout or stderr.
+const process = globalThis.process;
 
 // Node.js warns on standard error that its WASI is experimental, but
 // standard error is the program's: only that one warning is kept off it.
@@ -27,7 +33,7 @@ const messagePrefix = 'unshift: ';
 const [path, ...args] = process.argv.slice(2);
 if (path === undefined) {
   const runner = basename(process.argv[1]);
-  process.stderr.write(`usage: node ${runner} MODULE [ARGUMENT...]\n`);
+  writeSync(2, `usage: node ${runner} MODULE [ARGUMENT...]\n`);
   process.exit(exitTrouble);
 }
 const wasi = new WASI({
@@ -47,6 +53,6 @@ try {
   const what = error instanceof WebAssembly.RuntimeError ?
       `the module trapped: ${error.message}` :
       error.message;
-  process.stderr.write(`${messagePrefix}${what.replace(/\s+/g, ' ')}\n`);
+  writeSync(2, `${messagePrefix}${what.replace(/\s+/g, ' ')}\n`);
   process.exitCode = exitTrouble;
 }

@@ -462,10 +462,6 @@ TEST(Unshift, ReadsAPipeAsAFile) {
 // started it: it reads and writes them as they are, and leaves a pipe as
 // blocking as it found it, for the next program that uses it.
 TEST(Unshift, LeavesItsPipesBlocking) {
-  if (program_system() == "WASI" && program_host().empty())
-    GTEST_SKIP() << "packaging/run_wasi.mjs imports node:process, which "
-                    "opens the standard streams through libuv and so makes "
-                    "the pipes among them non-blocking while it runs";
   const outcome result =
       run({.pieces = {"sgd ", "bzs\n"}, .watch_flags = true});
   EXPECT_EQ(result.out, "the cat\r\n");
