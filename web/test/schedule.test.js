@@ -58,26 +58,33 @@ class StandInRuns {
 }
 
 // A schedule over those runs and the messages it posts; `settled` waits
-// until the schedule has posted nothing for a while.  react(message,
+// until the schedule has nothing left to do: a slice has ended, the answers
+// to its messages have been given, and no slice is pending.  react(message,
 // schedule) is called once the slice that posted the message has ended and
 // before the next, as the page's answer comes to the worker.  (Node.js
 // takes up to a thousand messages of one port before it runs a timer, so
 // a timer would come only after the last slice.)
 function scheduled(t, runs, react = () => {}) {
   const posted = [];
-  let last = performance.now();
   const schedule = new Schedule(runs, (message) => {
     posted.push(message);
-    last = performance.now();
     queueMicrotask(() => react(message, schedule));
   });
   t.after(() => schedule.yielding.port1.close());
-  const settled = async (quiet = 200) => {
-    do {
-      await new Promise((resolve) => setTimeout(resolve, quiet));
-    } while (performance.now() - last < quiet);
-    return posted;
+  // The answers were queued as the slice posted, so they run before this
+  // check, and any work they give schedules a slice first.
+  let idle = () => {};
+  const runSlice = schedule.runSlice.bind(schedule);
+  schedule.runSlice = () => {
+    runSlice();
+    queueMicrotask(() => {
+      if (!schedule.slicePending) idle();
+    });
   };
+  const settled = () => new Promise((resolve) => {
+    if (!schedule.slicePending) resolve(posted);
+    idle = () => resolve(posted);
+  });
   return {schedule, posted, settled};
 }
 
