@@ -149,6 +149,8 @@ export class Work {
         this.resultsArrived(message.results.map(([, result]) => result));
         return this.lineResults(message);
       },
+      // The runs of a stopped file are let go as they come.
+      stopped: () => null,
     });
   }
 

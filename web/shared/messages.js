@@ -46,13 +46,16 @@
 /**
  * From the worker: results of lines, with their lines; runs over the file
  * of that id, and whether it is used up after them; or the next pieces of
- * the last result marked `rest`.
+ * the last result marked `rest`; or the answer to a stop, sent once the file
+ * is dropped, after which no run of it comes.
  * @typedef {[string, Result]} LineResult
  * @typedef {{type: 'results', results: LineResult[]}} ResultsMessage
  * @typedef {{type: 'runs', file: number, runs: FileRun[], done: boolean}}
  *     RunsMessage
  * @typedef {{type: 'pieces', pieces: string[], last: boolean}} PiecesMessage
- * @typedef {ResultsMessage | RunsMessage | PiecesMessage} FromWorker
+ * @typedef {{type: 'stopped'}} StoppedMessage
+ * @typedef {ResultsMessage | RunsMessage | PiecesMessage | StoppedMessage}
+ *     FromWorker
  */
 
 /** @param {Uint8Array<ArrayBuffer>} moduleBytes @returns {ModuleMessage} */
@@ -78,6 +81,8 @@ export const runsMessage = (file, runs, done) =>
     ({type: 'runs', file, runs, done});
 /** @param {string[]} pieces @param {boolean} last @returns {PiecesMessage} */
 export const piecesMessage = (pieces, last) => ({type: 'pieces', pieces, last});
+/** @returns {StoppedMessage} */
+export const stoppedMessage = () => ({type: 'stopped'});
 
 /**
  * What a message that no reader knows looks like, for the error that
@@ -128,7 +133,8 @@ export function readToWorker(data, read) {
  * @template R
  * @typedef {{results: (message: ResultsMessage) => R,
  *     runs: (message: RunsMessage) => R,
- *     pieces: (message: PiecesMessage) => R}} FromWorkerReaders
+ *     pieces: (message: PiecesMessage) => R,
+ *     stopped: (message: StoppedMessage) => R}} FromWorkerReaders
  */
 
 /**
@@ -148,6 +154,8 @@ export function readFromWorker(data, read) {
       return read.runs(message);
     case 'pieces':
       return read.pieces(message);
+    case 'stopped':
+      return read.stopped(message);
     default:
       throw new TypeError(
           `the page got a message it does not know: ${described(data)}`);

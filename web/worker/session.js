@@ -3,6 +3,8 @@
 // module.
 // Nothing runs before the module has come.
 
+import {stoppedMessage} from '../shared/messages.js';
+
 import {Program} from './program.js';
 import {Runs} from './runs.js';
 import {Schedule} from './schedule.js';
@@ -53,8 +55,10 @@ export class Session {
   }
 
   // A stop that comes before the module, or after the file is used up,
-  // finds nothing to drop.
+  // finds nothing to drop.  Each is answered, so that the page can tell
+  // which runs came before it.
   stop() {
     this.schedule?.stop();
+    this.post(stoppedMessage());
   }
 }
