@@ -102,10 +102,17 @@ describe('Stop', () => {
     const native = kinds.map((line) => nativeRun(line));
 
     const {context, page} = await openPage(browser());
+    // The stops that the worker answered, and the runs that came after the
+    // first answer.
     await page.evaluate(() => {
-      window.runsMessages = 0;
+      window.stopsAnswered = 0;
+      window.runsAfterStop = 0;
       window.watchWorker((event) => {
-        if (event.data.type === 'runs') ++window.runsMessages;
+        window.pageWorker = event.target;
+        if (event.data.type === 'stopped') ++window.stopsAnswered;
+        if (event.data.type === 'runs' && window.stopsAnswered > 0) {
+          ++window.runsAfterStop;
+        }
       });
     });
     await openFile(page, 'chosen', file);
@@ -145,12 +152,17 @@ describe('Stop', () => {
     assert.deepEqual(
         [decoded, unanswered], [expectedDecoded, ran - expectedDecoded]);
 
-    // No run comes after the stop: the messages that the worker sent before
-    // it had the stop may still come in at first, then none.
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    const messages = await page.evaluate(() => window.runsMessages);
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    assert.equal(await page.evaluate(() => window.runsMessages), messages);
+    // No run comes after the stop: the runs that the worker made before it
+    // had the stop come before its answer, then none.  A second stop, sent
+    // once the first is answered, is taken after the slice that the worker
+    // had lined up when it took the first, so a run made after the first
+    // would come before the second's answer.
+    await page.waitForFunction(
+        () => window.stopsAnswered > 0, null, {polling: 20});
+    await page.evaluate(() => window.pageWorker.postMessage({type: 'stop'}));
+    await page.waitForFunction(
+        () => window.stopsAnswered === 2, null, {polling: 20});
+    assert.equal(await page.evaluate(() => window.runsAfterStop), 0);
     assert.equal(await page.locator('#summary').textContent(), summary);
 
     const short = `up to byte ${at.toLocaleString('en')} of ${

@@ -123,6 +123,17 @@ describe('whole files', () => {
 
   test('a file opened while another runs gives way to it', async () => {
     const {context, page} = await openPage(browser());
+    // Whose runs came, in turn, and the answer to a stop.
+    await page.evaluate(() => {
+      window.runsOf = [];
+      window.watchWorker((event) => {
+        window.pageWorker = event.target;
+        const {type, file} = event.data;
+        if (type === 'runs' || type === 'stopped') {
+          window.runsOf.push(type === 'runs' ? file : type);
+        }
+      });
+    });
     await page.dropFile(
         '#results', 'many.txt',
         Buffer.from(linesOf(manyLines(20000)).join('\n') + '\n'));
@@ -133,8 +144,16 @@ describe('whole files', () => {
     await page.dropFile('#results', 'two.txt', Buffer.from('abc\nuif dbu\n'));
     const told = 'two.txt: 2 lines: 1 decoded, 1 without answer';
     await waitForSummary(page, told);
-    // Long enough for the first file's runs to come, were they taken.
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // The worker answers a stop after the slice it had lined up, so a run
+    // of the first file made after the second's would come before it.
+    await page.evaluate(() => window.pageWorker.postMessage({type: 'stop'}));
+    await page.waitForFunction(
+        () => window.runsOf.includes('stopped'), null, {polling: 20});
+    const runsOf = await page.evaluate(() => window.runsOf);
+    const turns = runsOf.filter((file, i) => file !== runsOf[i - 1]);
+    assert.equal(turns.length, 3, `runs of ${turns.join(', ')}`);
+    assert.notEqual(turns[0], turns[1]);
+    assert.equal(turns[2], 'stopped');
     assert.equal(await page.locator('#summary').textContent(), told);
     assert.deepEqual(
         await shownResults(page), ['abc', 'uif dbu'].map(nativeResult));
