@@ -566,14 +566,25 @@ async function launchWebKit(
   }
   const server = spawn(
       driverPath, ['--port=0'], {stdio: ['ignore', 'ignore', 'pipe'], env});
-  const stop = () => {
-    server.kill();
-    xvfb.kill();
-    rmSync(home, {recursive: true, force: true});
-  };
   // The driver and the display would outlive a run that stops before
   // closing the session.
-  process.on('exit', stop);
+  const kill = () => {
+    server.kill();
+    xvfb.kill();
+  };
+  process.on('exit', kill);
+  // The folder goes once the driver and the display have ended: the
+  // browser, which the driver ends with the session, writes there no more.
+  const ended = (child) =>
+      child.exitCode !== null || child.signalCode !== null ?
+      Promise.resolve() :
+      new Promise((resolve) => child.once('exit', resolve));
+  const stop = async () => {
+    process.off('exit', kill);
+    kill();
+    await Promise.all([ended(server), ended(xvfb)]);
+    rmSync(home, {recursive: true, force: true});
+  };
   let port;
   try {
     port = await untilReady(
@@ -581,7 +592,7 @@ async function launchWebKit(
         new Promise((resolve) => server.on('spawn', resolve))
             .then(() => listeningPort(server.pid)));
   } catch (error) {
-    stop();
+    await stop();
     throw error;
   }
   const base = `http://127.0.0.1:${port}`;
@@ -806,8 +817,7 @@ async function launchWebKit(
       try {
         await call('DELETE', session);
       } finally {
-        stop();
-        process.off('exit', stop);
+        await stop();
       }
     },
   };
