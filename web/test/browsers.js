@@ -475,8 +475,8 @@ const webdriverKeys = {
 // The key of an element's reference in WebDriver's JSON.
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 
-// Resolves once the child has spawned; rejects, with what it said on
-// standard error, if it ends or cannot start before `ready` resolves.
+// The value of `ready`, unless the child cannot start or ends first: then
+// an error with the end of what it wrote on standard error.
 function untilReady(child, what, ready) {
   let said = '';
   child.stderr?.on('data', (chunk) => {
