@@ -1,13 +1,13 @@
 // The page's frames beside an earlier page's, in every engine, in one
 // command from the top of the tree:
 //
-//   xvfb-run -a node benchmark/page_frames.mjs [BASE]
+//   node benchmark/page_frames.mjs [BASE]
 //
 // It builds what it needs: the native program (build/), the page of the
 // tree as it is (build-wasm/), and the page of commit BASE (7ab1761 unless
 // given) from a git worktree of its own in build-base-BASE/, with its own
 // npm packages.  Then in each engine (ENGINES, "chromium firefox webkit"
-// unless given; WebKit needs the X display that xvfb-run gives) it makes
+// unless given; WebKit's browser gets an Xvfb display of its own) it makes
 // the browser tests' big inputs (web/test/big_inputs.js) on both pages, as
 // the tests make them: 10,000 lines pasted, a 4 MiB file chosen, and
 // pasted 1 MiB lines of tabs and of 0x01 bytes.  For each: the time from

@@ -7,11 +7,18 @@
 //   firefox   Debian's firefox-esr, headless, through puppeteer-core over
 //             WebDriver BiDi, which Firefox speaks itself
 //   webkit    WebKitGTK's MiniBrowser through WebKitWebDriver, over classic
-//             W3C WebDriver; it has no headless mode, so it needs an X
-//             display (DISPLAY), which xvfb-run gives
+//             W3C WebDriver; it has no headless mode, so each browser is
+//             given an Xvfb display of its own
+//
+// Test files run at once, each with a browser of its own, so nothing that a
+// browser writes may be seen by another: each has its own profile (a
+// temporary folder), its own port, chosen by the browser or driver that
+// listens on it, and its own clipboard (headless Chromium's and Firefox's
+// live in their process; WebKit's in its own X display).  Downloads never
+// reach a folder: the tests take a save's bytes in the page and stop it.
 //
 // The executables are found where Debian puts them, or named by CHROMIUM,
-// FIREFOX, WEBKIT_WEBDRIVER and MINIBROWSER.  Every operation is the
+// FIREFOX, WEBKIT_WEBDRIVER, MINIBROWSER and XVFB.  Every operation is the
 // driver's own input (keys, a click) or a script run in the page, and an
 // element found by its role and accessible name is found in the engine's own
 // accessibility tree, as a screen reader is given it.  What an engine's
@@ -49,6 +56,7 @@ const engines = {
       WEBKIT_WEBDRIVER:
           process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
       MINIBROWSER: process.env.MINIBROWSER ?? minibrowser(),
+      XVFB: process.env.XVFB ?? '/usr/bin/Xvfb',
     }),
   },
 };

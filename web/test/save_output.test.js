@@ -167,6 +167,9 @@ describe('Stop', () => {
 
     const short = `up to byte ${at.toLocaleString('en')} of ${
         size.toLocaleString('en')}: not the whole file.`;
+    // On a slow machine a single line may be all that ran before the stop.
+    const counted = (noun) =>
+        `${ran.toLocaleString('en')} ${noun}${ran === 1 ? '' : 's'}`;
     const output =
         Buffer.concat(Array.from({length: ran}, (_, i) => kindOf(i).stdout));
     const got = await saved(page, 'Save output');
@@ -178,8 +181,7 @@ describe('Stop', () => {
         'the output saved is not the native program\'s');
     assert.equal(
         await page.locator('#copy-status').textContent(),
-        `Saved the output of ${ran.toLocaleString('en')} runs as ` +
-            `long.txt.out, ${short}`);
+        `Saved the output of ${counted('run')} as long.txt.out, ${short}`);
 
     const results = await saved(page, 'Save results');
     const resultLines = results.bytes.split('\n');
@@ -196,8 +198,7 @@ describe('Stop', () => {
     assert.equal(wrong, -1, `result ${wrong}: ${resultLines[wrong]}`);
     assert.equal(
         await page.locator('#copy-status').textContent(),
-        `Saved ${ran.toLocaleString('en')} results as long.txt.unshift.txt, ${
-            short}`);
+        `Saved ${counted('result')} as long.txt.unshift.txt, ${short}`);
 
     await page.getByRole('button', {name: 'Copy all results'}).click();
     await page.waitForFunction(
@@ -206,7 +207,7 @@ describe('Stop', () => {
         null, {polling: 20});
     assert.equal(
         await page.locator('#copy-status').textContent(),
-        `Copied ${ran.toLocaleString('en')} results, ${short}`);
+        `Copied ${counted('result')}, ${short}`);
     assert.equal(
         await page.evaluate(() => navigator.clipboard.readText()),
         results.bytes);

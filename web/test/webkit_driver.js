@@ -1,8 +1,11 @@
 // WebKitGTK's MiniBrowser through WebKitWebDriver, over classic W3C
-// WebDriver.  MiniBrowser has no headless mode, so it needs an X display.
+// WebDriver.  MiniBrowser has no headless mode, so each browser is given an
+// Xvfb display of its own.
 
 import {spawn} from 'node:child_process';
-import {createServer} from 'node:net';
+import {mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
 
 import {Context} from './page_api.js';
 
@@ -27,33 +30,126 @@ const webdriverKeys = {
 // The key of an element's reference in WebDriver's JSON.
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 
-async function freePort() {
+// The value of `ready`, unless the child cannot start or ends first: then
+// an error with the end of what it wrote on standard error.
+function untilReady(child, what, ready) {
+  let said = '';
+  child.stderr?.on('data', (chunk) => {
+    said = (said + chunk).slice(-4000);
+  });
   return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const {port} = server.address();
-      server.close(() => resolve(port));
-    });
+    const ended = (how) => reject(new Error(`${what} ${how}: ${said}`));
+    child.on('error', (error) => ended(`could not start (${error.message})`));
+    child.on('exit', (code, signal) => ended(`ended (${signal ?? code})`));
+    ready.then(resolve, reject);
   });
 }
 
-// WebKitGTK takes its colour scheme from the GTK theme, whose dark variant
-// a theme name can ask for; MiniBrowser inherits the driver's environment.
-export async function launchWebKit(
-    {WEBKIT_WEBDRIVER: driverPath, MINIBROWSER: binary}, colorScheme) {
-  if (!process.env.DISPLAY) {
-    throw new Error(
-        'WebKitGTK\'s MiniBrowser has no headless mode: run under xvfb-run');
+// An X server of its own for one MiniBrowser, so that its clipboard, its
+// focus and its windows are no other browser's.  With -displayfd the server
+// takes the first display number that no other server holds (its lock file
+// decides, so two servers starting at once never take the same one) and
+// writes it to the descriptor once it accepts clients.
+async function startXvfb(binary) {
+  const xvfb = spawn(
+      binary,
+      ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
+      {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+  const display = new Promise((resolve) => {
+    let written = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      written += chunk;
+      if (written.includes('\n')) resolve(`:${written.trim()}`);
+    });
+  });
+  try {
+    return {xvfb, display: await untilReady(xvfb, 'Xvfb', display)};
+  } catch (error) {
+    xvfb.kill();
+    throw error;
   }
-  const port = await freePort();
-  const env = {...process.env};
+}
+
+// The TCP port that a process listens on.  WebKitWebDriver, given port 0,
+// binds one that the kernel chooses among those free, but does not say
+// which: the port is read off the listening socket that the process holds,
+// found by its inode in the kernel's table of sockets.  A port chosen here
+// and handed to the driver would be free only until another process (a
+// driver of another test file among them) bound it first; this one is the
+// driver's from the start.  Resolves once the driver listens.
+async function listeningPort(pid) {
+  for (;;) {
+    const inodes = new Set();
+    for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+      try {
+        const link = readlinkSync(`/proc/${pid}/fd/${fd}`);
+        const inode = /^socket:\[(\d+)\]$/.exec(link)?.[1];
+        if (inode) inodes.add(inode);
+      } catch {
+        // a descriptor closed since it was listed
+      }
+    }
+    for (const line of readFileSync('/proc/net/tcp', 'latin1').split('\n')) {
+      // sl local_address rem_address st ... inode; st 0A is LISTEN
+      const fields = line.trim().split(/\s+/);
+      if (fields[3] === '0A' && inodes.has(fields[9])) {
+        return parseInt(fields[1].split(':')[1], 16);
+      }
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// WebKitGTK takes its colour scheme from the GTK theme, whose dark variant
+// a theme name can ask for; MiniBrowser inherits the driver's environment,
+// and so its display and its folders for caches, settings and data, which
+// are a temporary folder of its own.
+export async function launchWebKit(
+    {WEBKIT_WEBDRIVER: driverPath, MINIBROWSER: binary, XVFB: xvfbPath},
+    colorScheme) {
+  const {xvfb, display} = await startXvfb(xvfbPath);
+  const home = mkdtempSync(path.join(tmpdir(), 'unshift-webkit-'));
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_DATA_HOME: path.join(home, 'data'),
+  };
   if (colorScheme) {
     env.GTK_THEME = colorScheme === 'dark' ? 'Adwaita:dark' : 'Adwaita';
   }
-  const server = spawn(driverPath, [`--port=${port}`], {stdio: 'ignore', env});
-  // The driver would outlive a run that stops before closing the session.
-  process.on('exit', () => server.kill());
+  const server = spawn(
+      driverPath, ['--port=0'], {stdio: ['ignore', 'ignore', 'pipe'], env});
+  // The driver and the display would outlive a run that stops before
+  // closing the session.
+  const kill = () => {
+    server.kill();
+    xvfb.kill();
+  };
+  process.on('exit', kill);
+  // The folder goes once the driver and the display have ended: the
+  // browser, which the driver ends with the session, writes there no more.
+  const ended = (child) =>
+      child.exitCode !== null || child.signalCode !== null ?
+      Promise.resolve() :
+      new Promise((resolve) => child.once('exit', resolve));
+  const stop = async () => {
+    process.off('exit', kill);
+    kill();
+    await Promise.all([ended(server), ended(xvfb)]);
+    rmSync(home, {recursive: true, force: true});
+  };
+  let port;
+  try {
+    port = await untilReady(
+        server, 'WebKitWebDriver',
+        new Promise((resolve) => server.on('spawn', resolve))
+            .then(() => listeningPort(server.pid)));
+  } catch (error) {
+    await stop();
+    throw error;
+  }
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {
@@ -70,13 +166,9 @@ export async function launchWebKit(
     }
     return answer.value;
   };
-  for (let tries = 0;; ++tries) {
-    try {
-      if ((await call('GET', '/status')).ready) break;
-    } catch (error) {
-      if (tries > 100) throw error;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  // The driver listens already: its answer comes once it serves.
+  if (!(await call('GET', '/status')).ready) {
+    throw new Error('WebKitWebDriver is not ready for a session');
   }
   const {sessionId} = await call('POST', '/session', {
     capabilities: {
@@ -280,7 +372,7 @@ export async function launchWebKit(
       try {
         await call('DELETE', session);
       } finally {
-        server.kill();
+        await stop();
       }
     },
   };
