@@ -51,8 +51,11 @@ export class ResultList {
     this.items = new Map();
     /** @type {WeakMap<Element, Item>} */
     this.itemOf = new WeakMap();
-    // The item that the keyboard reaches the list at.
+    // The item that the keyboard reaches the list at, and whether it is
+    // where the keyboard left the list: until the list has had the focus,
+    // it follows the first item in view.
     this.current = 0;
+    this.kept = false;
     this.width = 0;
     // Entries from this one on have heights reckoned at an earlier width.
     this.reckonFrom = 0;
@@ -64,10 +67,20 @@ export class ResultList {
     addEventListener('scroll', later, {passive: true});
     addEventListener('resize', later);
     element.addEventListener('keydown', (event) => this.keyDown(event));
-    // An item focused by a click is where the keyboard goes on from.
+    // An item focused by a click is where the keyboard goes on from.  One
+    // reached by Tab or Shift+Tab is brought wholly into view: the browser
+    // leaves an item partly out of the window as it is.
     element.addEventListener('focusin', (event) => {
       const item = this.itemOf.get(/** @type {Element} */ (event.target));
-      if (item) this.current = item.index;
+      if (!item) return;
+      this.current = item.index;
+      this.kept = true;
+      if (item.element.matches(':focus-visible')) this.bringIntoView(item);
+    });
+    // Focus let go of, rather than moved on to another element, keeps no
+    // place: the keyboard comes back at the first item in view.
+    element.addEventListener('focusout', (event) => {
+      if (event.relatedTarget === null) this.kept = false;
     });
   }
 
@@ -161,6 +174,8 @@ export class ResultList {
     for (const [index, item] of this.items) {
       if (index >= length) this.remove(item);
     }
+    // The item the keyboard left is gone, or the list begins anew.
+    if (this.current >= length) this.kept = false;
     this.current = Math.min(this.current, Math.max(0, length - 1));
   }
 
@@ -219,8 +234,9 @@ export class ResultList {
     if (length === 0) return [];
     const top = -element.getBoundingClientRect().top;
     const {first, last} = rangeAt(heights, top, innerHeight);
-    // Away from the list, the keyboard reaches it at the first item in view.
-    if (!element.contains(document.activeElement)) {
+    // Until the keyboard has been in the list, it reaches it at the first
+    // item in view; after, at the item it left.
+    if (!this.kept && !element.contains(document.activeElement)) {
       this.current = heights.indexAt(Math.max(0, top));
     }
     const {current} = this;
@@ -381,6 +397,18 @@ export class ResultList {
     }
     const item = /** @type {Item} */ (this.items.get(index));
     item.element.focus({preventScroll: true});
+  }
+
+  /**
+   * Scrolls an item in the page wholly into view, if it fits.
+   * @param {Item} item
+   */
+  bringIntoView(item) {
+    const box = item.element.getBoundingClientRect();
+    const by = scrollToShow(box.top, box.height, innerHeight);
+    if (by === 0) return;
+    scrollBy(0, by);
+    this.showNow();
   }
 
   // What the style makes of an item at the list's width, measured once for
