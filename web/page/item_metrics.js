@@ -8,14 +8,29 @@
 const proseSample = 'No answer (exit status 1): no clue word at any shift';
 
 /**
+ * Measures, after setting the room for item numbers of numberColumns
+ * characters: the room changes what is left for the texts.
  * @param {HTMLElement} list
+ * @param {number} numberColumns
  * @returns {Metrics}
  */
-export function measureItems(list) {
+export function measureItems(list, numberColumns) {
   const probe = document.createElement('li');
   probe.setAttribute('aria-hidden', 'true');
   probe.style.visibility = 'hidden';
   probe.dataset.status = '1';
+  const number = document.createElement('span');
+  number.className = 'number';
+  number.style.position = 'absolute';
+  number.style.whiteSpace = 'pre';
+  const sample = '0'.repeat(numberColumns);
+  number.textContent = sample;
+  probe.append(number);
+  list.append(probe);
+  // Whole pixels, up, so that the number never reaches the texts.
+  list.style.setProperty(
+      '--number-width', `${Math.ceil(number.getBoundingClientRect().width)}px`);
+  number.remove();
   const row = (/** @type {string} */ tag, /** @type {string} */ name) => {
     const part = document.createElement(tag);
     part.className = name;
@@ -28,7 +43,6 @@ export function measureItems(list) {
   const body = row('p', 'message');
   const output = row('div', 'output');
   const note = row('p', 'skipped');
-  list.append(probe);
   const parts = [where, head, body, output, note];
   const [whereRow, headRow, bodyRow, outputRow, noteRow] =
       parts.map((part) => part.getBoundingClientRect().height);

@@ -4,6 +4,7 @@
 import {shownPiece} from '../shared/copy_format.js';
 
 import {rowsOf} from './item_texts.js';
+import {formatted} from './words.js';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').Decoded} Decoded */
@@ -29,7 +30,7 @@ export function newItem(index, key, result) {
   const element = document.createElement('li');
   element.setAttribute('role', 'listitem');
   element.setAttribute('aria-posinset', String(index + 1));
-  element.dataset.number = String(index + 1);
+  element.dataset.number = formatted(index + 1);
   return {
     index,
     element,

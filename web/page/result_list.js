@@ -17,6 +17,7 @@ import {fillItem, newItem, showPieces} from './item_view.js';
 import {ListEntries} from './list_entries.js';
 import {moveFor} from './list_keys.js';
 import {anchorAt, rangeAt, scrollToShow, wantedIndices} from './viewport.js';
+import {formatted} from './words.js';
 
 export {lineHeadLength} from './item_texts.js';
 
@@ -57,6 +58,9 @@ export class ResultList {
     this.current = 0;
     this.kept = false;
     this.width = 0;
+    // The characters of the longest item number, which the room for the
+    // numbers is made for.
+    this.numberColumns = 1;
     // Entries from this one on have heights reckoned at an earlier width.
     this.reckonFrom = 0;
     this.resized = new ResizeObserver((entries) => this.measured(entries));
@@ -232,6 +236,13 @@ export class ResultList {
   place() {
     const {element, heights, length} = this;
     if (length === 0) return [];
+    // A longer number takes room from the texts, which wrap anew.
+    const numberColumns = formatted(length).length;
+    if (numberColumns !== this.numberColumns) {
+      this.numberColumns = numberColumns;
+      this.widthChanged();
+      this.measure();
+    }
     const top = -element.getBoundingClientRect().top;
     const {first, last} = rangeAt(heights, top, innerHeight);
     // Until the keyboard has been in the list, it reaches it at the first
@@ -414,7 +425,9 @@ export class ResultList {
   // What the style makes of an item at the list's width, measured once for
   // each width.
   measure() {
-    if (this.metrics === null) this.metrics = measureItems(this.element);
+    if (this.metrics === null) {
+      this.metrics = measureItems(this.element, this.numberColumns);
+    }
     return this.metrics;
   }
 }

@@ -142,6 +142,26 @@ describe('the list', () => {
     assert.deepEqual(
         tail, tail.map((_, i) => tail[0] + i),
         'the items in the page follow each other');
+    // Numbers of five digits and more, written as the counts are, end
+    // before the texts beside them begin.
+    const numbers = await page.evaluate(
+        () => [...document.querySelectorAll('#results li')].map((item) => {
+          const number = getComputedStyle(item, '::before');
+          // Placed from the item's padding box, inside its border.
+          const end = item.getBoundingClientRect().left + item.clientLeft +
+              parseFloat(number.left) + parseFloat(number.width);
+          return {
+            number: item.dataset.number,
+            place: Number(item.getAttribute('aria-posinset')),
+            clear: [...item.children].every(
+                (part) => part.getBoundingClientRect().left >= end),
+          };
+        }));
+    assert.deepEqual(numbers, numbers.map(({place}) => ({
+                                            number: place.toLocaleString('en'),
+                                            place,
+                                            clear: true,
+                                          })));
     await context.close();
   });
 
