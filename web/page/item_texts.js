@@ -55,6 +55,9 @@ function headOf(key, fileSize) {
       empty: false
     };
   }
+  // A Ctrl-Z ends the input before any byte of it: the line is not empty.
+  if (key.onCtrlZ)
+    return {text: '(Ctrl-Z: the input ends at once)', empty: true};
   if (key.size === 0) {
     return {
       text: fileSize === 0 ? '(empty file)' : '(empty line)',
@@ -92,9 +95,11 @@ function skippedNote(key, fileSize) {
  */
 export function textsOf(key, result, fileSize) {
   const {text: head, empty} = headOf(key, fileSize);
+  // A run that began after a Ctrl-Z is on the same line as the one before.
   const where = typeof key === 'string' ?
       null :
-      `Line ${formatted(key.line)}, from byte ${formatted(key.from)}`;
+      `${key.withinLine ? 'Within line' : 'Line'} ${
+          formatted(key.line)}, from byte ${formatted(key.from)}`;
   const texts = {where, head, empty, reason: '', note: null};
   if (result === undefined) {
     return {...texts, kind: 'running', mark: '', lead: 'running…'};

@@ -17,6 +17,8 @@ function run(fields) {
     head: 'abc',
     headBytes: 3,
     size: 3,
+    withinLine: false,
+    onCtrlZ: false,
     result: {status: 1, message: ''},
     at: 4,
     skippedTo: null,
@@ -125,6 +127,26 @@ test('the texts of each kind of entry', () => {
         reason: 'trap',
         note: 'The program gave back none of the file, and this line runs ' +
             'to its end: nothing is left to run.',
+      }
+    ],
+    [
+      'a run on a Ctrl-Z, after another on the same line', run({
+        from: 8,
+        size: 0,
+        head: '',
+        headBytes: 0,
+        withinLine: true,
+        onCtrlZ: true
+      }),
+      decoded, 20, {
+        where: 'Within line 1, from byte 8',
+        head: '(Ctrl-Z: the input ends at once)',
+        empty: true,
+        kind: 'decoded',
+        mark: 'Decoded',
+        lead: ':',
+        reason: '',
+        note: null,
       }
     ],
   ];
