@@ -15,8 +15,8 @@ import {measureItems} from './item_metrics.js';
 import {textsOf} from './item_texts.js';
 import {fillItem, newItem, showPieces} from './item_view.js';
 import {ListEntries} from './list_entries.js';
-import {moveFor} from './list_keys.js';
-import {anchorAt, rangeAt, scrollToShow, wantedIndices} from './viewport.js';
+import {ListKeyboard} from './list_keyboard.js';
+import {anchorAt, rangeAt, wantedIndices} from './viewport.js';
 import {formatted} from './words.js';
 
 export {lineHeadLength} from './item_texts.js';
@@ -52,11 +52,6 @@ export class ResultList {
     this.items = new Map();
     /** @type {WeakMap<Element, Item>} */
     this.itemOf = new WeakMap();
-    // The item that the keyboard reaches the list at, and whether it is
-    // where the keyboard left the list: until the list has had the focus,
-    // it follows the first item in view.
-    this.current = 0;
-    this.kept = false;
     this.width = 0;
     // The characters of the longest item number, which the room for the
     // numbers is made for.
@@ -70,22 +65,7 @@ export class ResultList {
     const later = () => this.scheduleShow();
     addEventListener('scroll', later, {passive: true});
     addEventListener('resize', later);
-    element.addEventListener('keydown', (event) => this.keyDown(event));
-    // An item focused by a click is where the keyboard goes on from.  One
-    // reached by Tab or Shift+Tab is brought wholly into view: the browser
-    // leaves an item partly out of the window as it is.
-    element.addEventListener('focusin', (event) => {
-      const item = this.itemOf.get(/** @type {Element} */ (event.target));
-      if (!item) return;
-      this.current = item.index;
-      this.kept = true;
-      if (item.element.matches(':focus-visible')) this.bringIntoView(item);
-    });
-    // Focus let go of, rather than moved on to another element, keeps no
-    // place: the keyboard comes back at the first item in view.
-    element.addEventListener('focusout', (event) => {
-      if (event.relatedTarget === null) this.kept = false;
-    });
+    this.keyboard = new ListKeyboard(this);
   }
 
   /** How many entries the list holds. */
@@ -178,9 +158,7 @@ export class ResultList {
     for (const [index, item] of this.items) {
       if (index >= length) this.remove(item);
     }
-    // The item the keyboard left is gone, or the list begins anew.
-    if (this.current >= length) this.kept = false;
-    this.current = Math.min(this.current, Math.max(0, length - 1));
+    this.keyboard.truncated(length);
   }
 
   /** @param {Item} item */
@@ -245,12 +223,8 @@ export class ResultList {
     }
     const top = -element.getBoundingClientRect().top;
     const {first, last} = rangeAt(heights, top, innerHeight);
-    // Until the keyboard has been in the list, it reaches it at the first
-    // item in view; after, at the item it left.
-    if (!this.kept && !element.contains(document.activeElement)) {
-      this.current = heights.indexAt(Math.max(0, top));
-    }
-    const {current} = this;
+    this.keyboard.follow(heights.indexAt(Math.max(0, top)));
+    const {current} = this.keyboard;
     for (const [index, item] of this.items) {
       // The item with the focus stays, wherever it is, so as not to drop
       // the focus: the keyboard moves it on before the item can go.
@@ -373,53 +347,6 @@ export class ResultList {
       this.heights.set(index, this.estimate(index));
     }
     return false;
-  }
-
-  /**
-   * The keys that move the keyboard's place in the list.
-   * @param {KeyboardEvent} event
-   */
-  keyDown(event) {
-    const item = this.itemOf.get(/** @type {Element} */ (event.target));
-    if (!item || event.altKey || event.ctrlKey || event.metaKey) return;
-    const to = moveFor(
-        event.key, item.index, this.length, this.heights.at(item.index),
-        innerHeight);
-    if (to === null) return;
-    event.preventDefault();
-    this.moveTo(to);
-  }
-
-  /**
-   * Gives the keyboard's place to the item at index, scrolled into view.
-   * @param {number} index
-   */
-  moveTo(index) {
-    const {element, heights} = this;
-    this.current = index;
-    // The item's height, and those of the items about it, may be known only
-    // once they are in the page: the second time, the page moves by what
-    // the measuring changed.
-    for (let pass = 0; pass < 2; ++pass) {
-      const top = element.getBoundingClientRect().top + heights.before(index);
-      const by = scrollToShow(top, heights.at(index), innerHeight);
-      if (by !== 0) scrollBy(0, by);
-      this.showNow();
-    }
-    const item = /** @type {Item} */ (this.items.get(index));
-    item.element.focus({preventScroll: true});
-  }
-
-  /**
-   * Scrolls an item in the page wholly into view, if it fits.
-   * @param {Item} item
-   */
-  bringIntoView(item) {
-    const box = item.element.getBoundingClientRect();
-    const by = scrollToShow(box.top, box.height, innerHeight);
-    if (by === 0) return;
-    scrollBy(0, by);
-    this.showNow();
   }
 
   // What the style makes of an item at the list's width, measured once for
