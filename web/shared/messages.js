@@ -21,12 +21,13 @@
  * A run over a file: the byte offset where it began, and the number of the
  * file's line there (1 and up: one more than the line feeds before it), the
  * head of that line (as many of its bytes as fit in the head's length
- * escaped, and how many), the line's size without its line end, the result,
- * where the next run starts, and the same again if this one gave back none
- * of the file, else null.
+ * escaped, and how many), the line's size without its line end, whether
+ * the run began within the line (after a Ctrl-Z) rather than at its start,
+ * and on a Ctrl-Z, the result, where the next run starts, and the same
+ * again if this one gave back none of the file, else null.
  * @typedef {{from: number, line: number, head: string, headBytes: number,
- *     size: number, result: Result, at: number, skippedTo: number | null}}
- *     FileRun
+ *     size: number, withinLine: boolean, onCtrlZ: boolean, result: Result,
+ *     at: number, skippedTo: number | null}} FileRun
  */
 
 /**

@@ -142,8 +142,74 @@ describe('the list', () => {
     assert.deepEqual(
         tail, tail.map((_, i) => tail[0] + i),
         'the items in the page follow each other');
+    // Numbers of five digits and more, written as the counts are, end
+    // before the texts beside them begin.
+    const numbers = await page.evaluate(
+        () => [...document.querySelectorAll('#results li')].map((item) => {
+          const number = getComputedStyle(item, '::before');
+          // Placed from the item's padding box, inside its border.
+          const end = item.getBoundingClientRect().left + item.clientLeft +
+              parseFloat(number.left) + parseFloat(number.width);
+          return {
+            number: item.dataset.number,
+            place: Number(item.getAttribute('aria-posinset')),
+            clear: [...item.children].every(
+                (part) => part.getBoundingClientRect().left >= end),
+          };
+        }));
+    assert.deepEqual(numbers, numbers.map(({place}) => ({
+                                            number: place.toLocaleString('en'),
+                                            place,
+                                            clear: true,
+                                          })));
     await context.close();
   });
+
+  test(
+      'Tab out and Shift+Tab back: the item left, wholly in view', async () => {
+        const {context, page} = await openPage(browser());
+        const lines = numberedLines(300);
+        await opened(page, 'three hundred.txt', lines);
+        await waitForSummary(
+            page,
+            'three hundred.txt: 300 lines: 300 decoded, 0 without answer');
+        const focused = () => page.evaluate(() => {
+          const item = document.activeElement;
+          const box = item.getBoundingClientRect();
+          return {
+            place: Number(item.getAttribute('aria-posinset')),
+            inView: box.top >= 0 && box.bottom <= innerHeight,
+          };
+        });
+        const inList = () => page.evaluate(
+            () => document.getElementById('results').contains(
+                document.activeElement));
+        await page.locator('#results li[tabindex="0"]').focus();
+        for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowDown');
+        assert.deepEqual(await focused(), {place: 5, inView: true});
+        // Out to what follows the list, at the page's end, and back.
+        await page.keyboard.press('Tab');
+        assert.equal(await inList(), false, 'Tab leaves the list');
+        // The list has followed the page's scroll to its end.
+        await afterFrames(page, () => null);
+        await page.keyboard.press('Shift+Tab');
+        assert.deepEqual(
+            await focused(), {place: 5, inView: true}, 'after Shift+Tab');
+        // Out again, and the page scrolled to where the item left is mostly
+        // above the window.
+        await page.keyboard.press('Tab');
+        await page.evaluate(() => {
+          const item = document.querySelector('#results li[aria-posinset="5"]');
+          const box = item.getBoundingClientRect();
+          scrollBy(0, Math.round(box.top + box.height * 0.7));
+        });
+        await afterFrames(page, () => null);
+        await page.keyboard.press('Shift+Tab');
+        assert.deepEqual(
+            await focused(), {place: 5, inView: true},
+            'after Shift+Tab, scrolled');
+        await context.close();
+      });
 
   test('read through by scrolling, every item in its place', async () => {
     const {context, page} = await openPage(browser());

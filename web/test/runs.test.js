@@ -228,14 +228,23 @@ describe('a file\'s runs', () => {
   }
 
   // Where each run began: its byte offset and the number of the file's line
-  // there, which only line feeds end (a CR or a Ctrl-Z ends none).
+  // there, which only line feeds end (a CR or a Ctrl-Z ends none); whether
+  // that is within the line, after a Ctrl-Z, and on one.
   const places = [
     ['lines', 'ok a\nok b\n\nok c', [[0, 1], [5, 2], [10, 3], [11, 4]]],
     ['CR LF', 'ok a\r\nok b\r\n', [[0, 1], [6, 2]]],
     ['a lone CR ends no line', 'ok\ra\nok b', [[0, 1], [5, 2]]],
     [
       'a Ctrl-Z ends a run, not a line', 'ok a\x1aok b\nok',
-      [[0, 1], [5, 1], [10, 2]]
+      [[0, 1], [5, 1, 'within'], [10, 2]]
+    ],
+    [
+      'runs that start on a Ctrl-Z, at a line\'s start and within it',
+      'ok a\n\x1aok b\x1a\x1aok\n',
+      [
+        [0, 1], [5, 2, 'on a Ctrl-Z'], [6, 2, 'within'],
+        [11, 2, 'within', 'on a Ctrl-Z'], [12, 2, 'within']
+      ]
     ],
     [
       'a run that read two lines', 'two a\nok b\nok c\nok d',
@@ -243,7 +252,7 @@ describe('a file\'s runs', () => {
     ],
     [
       'a refused line skipped', 'long a\nlong\x1aok\nok',
-      [[0, 1], [7, 2], [12, 2], [15, 3]]
+      [[0, 1], [7, 2], [12, 2, 'within'], [15, 3]]
     ],
     ['an empty file', '', [[0, 1]]],
   ];
@@ -253,7 +262,12 @@ describe('a file\'s runs', () => {
       const job = new FileJob(latin1(text), 1, 40);
       const made = [];
       while (!job.done) made.push(runs.nextFileRun(job));
-      assert.deepEqual(made.map(({from, line}) => [from, line]), expected);
+      assert.deepEqual(
+          made.map(
+              ({from, line, withinLine, onCtrlZ}) =>
+                  [from, line, ...(withinLine ? ['within'] : []),
+                   ...(onCtrlZ ? ['on a Ctrl-Z'] : [])]),
+          expected);
     });
   }
 

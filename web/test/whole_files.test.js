@@ -46,6 +46,12 @@ const fileCases = [
         'uif ' +
         'b'.repeat(mebibyte) + '\x1agur png\n')
   ],
+  // Runs that start on a Ctrl-Z, at a line's start and after another run
+  // on the same line.
+  [
+    'chosen', 'ctrl-z.txt',
+    Buffer.from('gur png\n\x1auif dbu\x1a\x1aabc\n', 'latin1')
+  ],
   ['dropped', 'empty.txt', Buffer.alloc(0)],
 ];
 
@@ -60,6 +66,7 @@ function fileHeading(bytes, start) {
   }
   if (bytes[end] === 0x0a && end > start && bytes[end - 1] === 0x0d) --end;
   if (bytes.length === 0) return '(empty file)';
+  if (bytes[start] === 0x1a) return '(Ctrl-Z: the input ends at once)';
   if (end === start) return '(empty line)';
   let heading = '';
   for (const c of bytes.subarray(start, end).toString('latin1')) {
@@ -94,12 +101,15 @@ describe('whole files', () => {
       assert.deepEqual(
           items.map((item) => item.line),
           runs.map((run) => fileHeading(bytes, run.start)));
-      // Each run's line in the file, and the byte where it began.
+      // Each run's line in the file, and the byte where it began: within
+      // the line, after a Ctrl-Z, or at its start.
       const count = (n) => n.toLocaleString('en');
       assert.deepEqual(items.map((item) => item.where), runs.map((run) => {
         const line = 1 +
             bytes.subarray(0, run.start).filter((byte) => byte === 0x0a).length;
-        return `Line ${count(line)}, from byte ${count(run.start)}`;
+        const within = run.start > 0 && bytes[run.start - 1] !== 0x0a;
+        return `${within ? 'Within line' : 'Line'} ${count(line)}, from byte ${
+            count(run.start)}`;
       }));
       // After a run that gives nothing back, the page says where it went on.
       assert.deepEqual(

@@ -162,6 +162,8 @@ export class Runs {
       line,
       ...escapedHead(bytes, from, lineEnd, job.headLength),
       size: lineEnd - from,
+      withinLine: from > 0 && bytes[from - 1] !== lineFeed,
+      onCtrlZ: bytes[from] === ctrlZ,
       result,
       at: from,
       skippedTo: null,
