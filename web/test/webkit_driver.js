@@ -100,6 +100,28 @@ async function listeningPort(pid) {
   }
 }
 
+// Resolves once no process is left in the process group `group`, as the
+// kernel's table of processes tells: a process killed is gone from it only
+// once it has ended, and only its parent is told, which for an orphan is not
+// this process.
+async function groupEnded(group) {
+  for (;;) {
+    const left = readdirSync('/proc').some((entry) => {
+      if (!/^\d+$/.test(entry)) return false;
+      try {
+        // pid (comm) state ppid pgrp ...; comm may hold spaces and brackets.
+        const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        return Number(fields[2]) === group && fields[0] !== 'Z';
+      } catch {
+        return false;  // a process that ended since it was listed
+      }
+    });
+    if (!left) return;
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 // WebKitGTK takes its colour scheme from the GTK theme, whose dark variant
 // a theme name can ask for; MiniBrowser inherits the driver's environment,
 // and so its display and its folders for caches, settings and data, which
@@ -119,25 +141,35 @@ export async function launchWebKit(
   if (colorScheme) {
     env.GTK_THEME = colorScheme === 'dark' ? 'Adwaita:dark' : 'Adwaita';
   }
-  const server = spawn(
-      driverPath, ['--port=0'], {stdio: ['ignore', 'ignore', 'pipe'], env});
-  // The driver and the display would outlive a run that stops before
+  // The driver leads a process group of its own, which MiniBrowser and its
+  // web and network processes join: those outlive the driver when it ends,
+  // and go on writing their caches, so the whole group is ended at once.
+  const server = spawn(driverPath, ['--port=0'], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+    env,
+    detached: true,
+  });
+  // The group and the display would outlive a run that stops before
   // closing the session.
   const kill = () => {
-    server.kill();
+    try {
+      process.kill(-server.pid, 'SIGKILL');
+    } catch {
+      // the group has ended already
+    }
     xvfb.kill();
   };
   process.on('exit', kill);
-  // The folder goes once the driver and the display have ended: the
-  // browser, which the driver ends with the session, writes there no more.
   const ended = (child) =>
       child.exitCode !== null || child.signalCode !== null ?
       Promise.resolve() :
       new Promise((resolve) => child.once('exit', resolve));
+  // The folder goes once every process of the group and the display have
+  // ended: none of them writes there any more.
   const stop = async () => {
     process.off('exit', kill);
     kill();
-    await Promise.all([ended(server), ended(xvfb)]);
+    await Promise.all([groupEnded(server.pid), ended(server), ended(xvfb)]);
     rmSync(home, {recursive: true, force: true});
   };
   let port;
