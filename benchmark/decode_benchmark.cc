@@ -33,12 +33,12 @@ const std::vector<sample>& samples() {
   return made;
 }
 
-std::int32_t length_of(const line& text) {
-  return static_cast<std::int32_t>(text.size() - 1);
+line_length length_of(const line& text) {
+  return static_cast<line_length>(text.size() - 1);
 }
 
-void add_one(unsigned char* text, std::int32_t length) {
-  std::int32_t i = 0;
+void add_one(unsigned char* text, line_length length) {
+  line_length i = 0;
   for (; length - i >= vector_bytes; i += vector_bytes)
     store(text + i, load(text + i) + 1);
   for (; i < length; ++i) ++text[i];
@@ -75,7 +75,7 @@ void on_fresh_copies(benchmark::State& state, Work work) {
   state.SetLabel(read.name);
 }
 
-template <int (*decode)(unsigned char*, std::int32_t)>
+template <int (*decode)(unsigned char*, line_length)>
 void whole_decode(benchmark::State& state) {
   on_fresh_copies(state, decode);
 }
@@ -88,7 +88,7 @@ void render_answer(benchmark::State& state) {
     state.SkipWithError("no answer, so decode_line renders nothing");
     return;
   }
-  on_fresh_copies(state, [passes](unsigned char* at, std::int32_t length) {
+  on_fresh_copies(state, [passes](unsigned char* at, line_length length) {
     apply_passes(at, length, passes);
     return passes;
   });

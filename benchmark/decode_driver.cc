@@ -15,7 +15,7 @@ int main() {
   for (const sample& read : decode_samples()) {
     line text = read.text;
     text.push_back(0);
-    const auto length = static_cast<std::int32_t>(read.text.size());
+    const auto length = static_cast<line_length>(read.text.size());
     double fastest = 0;
     int pass = 0;
     for (int run = 0; run < runs; ++run) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<unsigned char> fast(data, data + size);
   fast.push_back(0);
   std::vector<unsigned char> plain = fast;
-  const auto length = static_cast<std::int32_t>(size);
+  const auto length = static_cast<line_length>(size);
   const int passes = decode_line(fast.data(), length);
   if (passes != plain_decode_line(plain.data(), length)) std::abort();
   // Without an answer the plain passes have moved the line on.

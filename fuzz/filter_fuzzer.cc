@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
 
-  const auto length = static_cast<std::int32_t>(
+  const auto length = static_cast<line_length>(
       std::min(read.line.find('\0'), read.line.size()));
   std::vector<unsigned char> line(read.line.begin(),
                                   read.line.begin() + length);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-int contains_clue_word(const unsigned char* text, std::int32_t length) {
+int contains_clue_word(const unsigned char* text, line_length length) {
   const char* const line = reinterpret_cast<const char*>(text);
-  std::int32_t position = 0;
+  line_length position = 0;
   while (position < length) {
     // No clue word holds a zero byte, so a comparison stops at the latest at
     // text[length].

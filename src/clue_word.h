@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The length of a line, and so the most that one can hold.
+using line_length = std::int32_t;
+
 // Spaces and periods end words, and shift passes leave them as they are.
 constexpr bool is_separator(unsigned char byte) {
   return byte == ' ' || byte == '.';
@@ -25,6 +28,6 @@ inline constexpr const char* clue_words[] = {"this ", "that ", "the ",
 //
 // text[length] must be zero; bytes before it may be zero too and are then
 // ordinary non-separators.  A length of 0 or less answers 0.
-int contains_clue_word(const unsigned char* text, std::int32_t length);
+int contains_clue_word(const unsigned char* text, line_length length);
 
 #endif

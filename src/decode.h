@@ -1,12 +1,7 @@
 #ifndef UNSHIFT_DECODE_H
 #define UNSHIFT_DECODE_H
 
-#include <cstdint>
-
 #include "clue_word.h"
-
-// The length of a line, and so the most that one can hold.
-using line_length = std::int32_t;
 
 // One shift pass over line[0, length), in place: separators stay, every other
 // byte goes up by one modulo 256, and 'z' wraps to 'a'.

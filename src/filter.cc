@@ -31,10 +31,10 @@ filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
   return {filter_outcome::decoded, 0, passes, read.read_past};
 }
 
-filter_result after_close(filter_result result, int close_error) {
-  if (result.outcome == filter_outcome::decoded && close_error != 0) {
+filter_result after_finish(filter_result result, int finish_error) {
+  if (result.outcome == filter_outcome::decoded && finish_error != 0) {
     result.outcome = filter_outcome::write_failed;
-    result.error = close_error;
+    result.error = finish_error;
   }
   return result;
 }

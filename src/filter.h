@@ -36,9 +36,10 @@ inline constexpr std::size_t max_filter_capacity =
 filter_result run_filter(byte_source in, byte_sink out, unsigned char* line,
                          std::size_t capacity);
 
-// The run as it ends once its output is closed: close_error is 0 or the
-// errno of the close, the last write, whose failure fails a decoded run.
-filter_result after_close(filter_result result, int close_error);
+// The run as it ends once its output is finished (finish_output):
+// finish_error is 0 or the errno of finishing it, as of a last write, whose
+// failure fails a decoded run.
+filter_result after_finish(filter_result result, int finish_error);
 
 // The bytes that the next reader of the input should get back after a run:
 // those read past the line, when the line was used, decoded or not.  A run

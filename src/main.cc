@@ -70,7 +70,7 @@ int main() {
   filter_result result =
       run_filter(standard_input, standard_output, line_buffer, max_line);
   if (result.outcome == filter_outcome::decoded)
-    result = after_close(result, close_output());
+    result = after_finish(result, finish_output());
   const int status = conclude(result);
   give_back_input(input_to_give_back(result));
   return status;

@@ -47,7 +47,7 @@ void give_back_input(std::size_t count) {
   _lseeki64(0, -static_cast<long long>(count), SEEK_CUR);
 }
 
-int close_output() { return _close(1) == 0 ? 0 : errno; }
+int finish_output() { return _close(1) == 0 ? 0 : errno; }
 
 const char* error_reason(int error) {
   static char reason[256];
@@ -65,6 +65,10 @@ void write_error(const char* text, std::size_t size) {
 }
 
 #else
+
+// POSIX systems, and WASI through its C library, which differs from them in
+// three places below: no <signal.h>, no SIGPIPE to ignore in write_error,
+// and a finish_output that leaves standard output open.
 
 #include <poll.h>
 #include <unistd.h>
@@ -117,9 +121,9 @@ void give_back_input(std::size_t count) {
 // failure to tell of.  It would only do harm: hosts that hand the module
 // their own standard output close it for the program that embeds them, and
 // some refuse the call with an exception.  The stream is the host's to close.
-int close_output() { return 0; }
+int finish_output() { return 0; }
 #else
-int close_output() { return close(STDOUT_FILENO) == 0 ? 0 : errno; }
+int finish_output() { return close(STDOUT_FILENO) == 0 ? 0 : errno; }
 #endif
 
 const char* error_reason(int error) { return std::strerror(error); }

@@ -15,7 +15,7 @@ int detect(const std::string& text) {
   // c_str() keeps the terminating zero that the detector may meet at the end.
   return contains_clue_word(
       reinterpret_cast<const unsigned char*>(text.c_str()),
-      static_cast<std::int32_t>(text.size()));
+      static_cast<line_length>(text.size()));
 }
 
 void PrintTo(const clue_case& c, std::ostream* os) {

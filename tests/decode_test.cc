@@ -23,8 +23,8 @@ bytes line_of(const std::string& text) {
   return line;
 }
 
-std::int32_t length_of(const bytes& line) {
-  return static_cast<std::int32_t>(line.size() - 1);
+line_length length_of(const bytes& line) {
+  return static_cast<line_length>(line.size() - 1);
 }
 
 TEST(ShiftLine, MovesEachByteByItsRule) {
@@ -91,10 +91,10 @@ TEST(ByteCourse, FollowsTheShiftPasses) {
 // and separators only, which most lines are and which take a shorter way.
 TEST(ApplyPasses, EqualsThatManyShiftPasses) {
   for (const bool any_byte : {true, false}) {
-    for (std::int32_t length = 0; length <= 300;
+    for (line_length length = 0; length <= 300;
          length += length < 40 ? 1 : 37) {
       bytes read(static_cast<std::size_t>(length) + 1, 0);
-      for (std::int32_t i = 0; i < length; ++i) {
+      for (line_length i = 0; i < length; ++i) {
         const int value = i * 97 + length;
         read[static_cast<std::size_t>(i)] = static_cast<unsigned char>(
             any_byte ? value % 256

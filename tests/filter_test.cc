@@ -81,16 +81,16 @@ TEST(GivesBack, NothingAfterTrouble) {
   }
 }
 
-// Closing the output is its last write: a decoded run whose close fails has
-// failed to write, and gives back nothing.
-TEST(AfterClose, AFailedCloseFailsTheWrite) {
+// Finishing the output is its last write: a decoded run whose output fails
+// to finish has failed to write, and gives back nothing.
+TEST(AfterFinish, AFailedFinishFailsTheWrite) {
   const filter_result decoded{filter_outcome::decoded, 0, 3, 5};
-  const filter_result closed = after_close(decoded, EIO);
-  EXPECT_EQ(closed.outcome, filter_outcome::write_failed);
-  EXPECT_EQ(closed.error, EIO);
-  EXPECT_EQ(input_to_give_back(closed), 0U);
-  EXPECT_EQ(after_close(decoded, 0).outcome, filter_outcome::decoded);
-  EXPECT_EQ(input_to_give_back(after_close(decoded, 0)), 5U);
+  const filter_result finished = after_finish(decoded, EIO);
+  EXPECT_EQ(finished.outcome, filter_outcome::write_failed);
+  EXPECT_EQ(finished.error, EIO);
+  EXPECT_EQ(input_to_give_back(finished), 0U);
+  EXPECT_EQ(after_finish(decoded, 0).outcome, filter_outcome::decoded);
+  EXPECT_EQ(input_to_give_back(after_finish(decoded, 0)), 5U);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include "clue_word.h"
 #include "decode.h"
 
-int plain_decode_line(unsigned char* line, std::int32_t length) {
+int plain_decode_line(unsigned char* line, line_length length) {
   int passes = 26;
-  for (std::int32_t i = 0; i < length; ++i)
+  for (line_length i = 0; i < length; ++i)
     if (!is_separator(line[i]) && (line[i] < 'a' || line[i] > 'z'))
       passes = last_pass;
   for (int pass = 1; pass <= passes; ++pass) {
