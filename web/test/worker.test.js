@@ -12,7 +12,7 @@ import {describe, test} from 'node:test';
 
 import {Program} from '../worker/program.js';
 import {Runs} from '../worker/runs.js';
-import {WasiRun, wasiModule} from '../worker/wasi.js';
+import {wasiModule, WasiRun} from '../worker/wasi.js';
 
 const pagePath = process.env.UNSHIFT_PAGE;
 if (!pagePath || !existsSync(pagePath)) {
@@ -67,8 +67,8 @@ test('the WASI calls are those that the module imports', () => {
       names(WebAssembly.Module.imports(module)
                 .filter(({module: from}) => from === wasiModule)
                 .map(({name, kind}) => `${name} (${kind})`));
-  const answered = names(Object.keys(new WasiRun().calls)
-                             .map((name) => `${name} (function)`));
+  const answered = names(
+      Object.keys(new WasiRun().calls).map((name) => `${name} (function)`));
   assert.deepEqual(imported(new WebAssembly.Module(moduleBytes)), answered);
   assert.deepEqual(imported(pageProgram().module), answered);
 });

@@ -1,7 +1,8 @@
 // The WASI calls that the program imports, and no others, over one run at a
-// time (worker.test.js holds the page's module to them).  Standard input is either a file, from wherever the run
-// before left it, which the program seeks on to give back what it read past
-// its line, or a line as from a pipe, which cannot seek.
+// time (worker.test.js holds the page's module to them).  Standard input is
+// either a file, from wherever the run before left it, which the program seeks
+// on to give back what it read past its line, or a line as from a pipe, which
+// cannot seek.
 
 export const errno = {
   success: 0,
@@ -60,8 +61,9 @@ export class Written {
 /**
  * The run under way: its standard input, where the program reads it from
  * and whether it may seek on it, what it wrote to standard output and to
- * standard error, and the instance's memory once the instance exists.  Its calls are the same functions for every run, so that
- * an instance's imports are made once for the module.
+ * standard error, and the instance's memory once the instance exists.  Its
+ * calls are the same functions for every run, so that an instance's imports are
+ * made once for the module.
  */
 export class WasiRun {
   constructor() {
