@@ -1,13 +1,15 @@
 // The page's WASI calls, call by call, beside the answers of Node.js's WASI
 // and of browser_wasi_shim to the same calls on the same standard input, as
-// a file and as a pipe.  Where a host answers otherwise, its row says so.
+// a file and as a pipe, read from its start or from further on, as a run
+// over a file after the first starts.  Where a host answers otherwise, its
+// row says so.
 //
 //   node --test test/wasi_calls.test.js
 
 import * as shim from '@bjorn3/browser_wasi_shim';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync} from 'node:fs';
+import {closeSync, mkdtempSync, openSync, readFileSync, readSync, rmSync, writeFileSync, writeSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, describe, test} from 'node:test';
@@ -41,12 +43,14 @@ const whence = {
 const input = 'abcdefghij';
 let made = 0;
 
-// Each host: given standard input as 'file' or 'pipe', its calls, its
-// memory, what it holds of standard output, and an end.
+// Each host: given standard input as 'file' or 'pipe', read up to the offset
+// start, its calls, its memory, what it holds of standard output, and an
+// end.
 const hosts = {
-  page(kind) {
+  page(kind, start) {
     const run = new WasiRun();
-    run.begin(new TextEncoder().encode(input), {seekable: kind === 'file'});
+    run.begin(
+        new TextEncoder().encode(input), {start, seekable: kind === 'file'});
     const {memory} = new WebAssembly.Instance(withMemory).exports;
     run.memory = memory;
     return {
@@ -56,7 +60,7 @@ const hosts = {
       end() {},
     };
   },
-  node(kind) {
+  node(kind, start) {
     const name = path.join(scratch, `input-${made++}`);
     let stdin;
     if (kind === 'file') {
@@ -69,6 +73,7 @@ const hosts = {
       stdin = openSync(name, 'r+');
       writeSync(stdin, input);
     }
+    if (start > 0) readSync(stdin, Buffer.alloc(start), 0, start, null);
     const outputName = `${name}.out`;
     const stdout = openSync(outputName, 'w');
     const stderr = openSync(`${name}.err`, 'w');
@@ -79,23 +84,18 @@ const hosts = {
       calls: host.wasiImport,
       memory: instance.exports.memory,
       output: () => readFileSync(outputName, 'utf8'),
-      // The descriptors that a call closed are closed already.
-      end: () => [stdin, stdout, stderr].forEach((fd) => {
-        try {
-          closeSync(fd);
-        } catch {
-        }
-      }),
+      end: () => [stdin, stdout, stderr].forEach((fd) => closeSync(fd)),
     };
   },
-  shim(kind) {
+  shim(kind, start) {
     const bytes = new TextEncoder().encode(input);
     let stdin;
     if (kind === 'file') {
       stdin = new shim.OpenFile(new shim.File(bytes, {readonly: true}));
+      stdin.file_pos = BigInt(start);
     } else {
       // A pipe is any stream of the embedder's that reads and does no more.
-      let read = 0;
+      let read = start;
       stdin = new (class extends shim.Fd {
         fd_read(size) {
           const data = bytes.slice(read, read + size);
@@ -167,33 +167,43 @@ function write(texts, fd = 1) {
     return errno !== success ? errno : v.getUint32(results, true);
   };
 }
-const close = (fd) => (h) => h.calls.fd_close(fd);
 const output = () => (h) => h.output();
-// poll_oneoff on one subscription, of a clock with no time to wait or of
-// standard input's being readable: the event's error and type, and for a
-// stream how many bytes it says are ready.
-function poll(type, fd = 0) {
+// poll_oneoff on the subscriptions given, each of a clock with no time to
+// wait ('clock') or of a descriptor's being readable (['read', fd]) or
+// writable (['write', fd]), with user data 7, 8 and so on: the count of
+// events, then for each its user data, error and type, and for a stream how
+// many bytes it says are ready.
+function polls(...subscriptions) {
   return (h) => {
     const v = new DataView(h.memory.buffer);
-    const subscription = lists;
-    const event = results;
+    const types = {clock: 0, read: 1, write: 2};
     new Uint8Array(h.memory.buffer, 0, buffers).fill(0);
-    v.setBigUint64(subscription, 7n, true);
-    v.setUint8(subscription + 8, type === 'clock' ? 0 : 1);
-    if (type === 'clock')
-      v.setUint32(subscription + 16, 1, true);
-    else
-      v.setUint32(subscription + 16, fd, true);
-    const errno = h.calls.poll_oneoff(subscription, event, 1, results + 256);
+    subscriptions.forEach((subscription, i) => {
+      const [type, fd] = subscription === 'clock' ? ['clock', 1] : subscription;
+      const at = lists + 48 * i;
+      v.setBigUint64(at, BigInt(7 + i), true);
+      v.setUint8(at + 8, types[type]);
+      // A clock's id (monotonic) or a stream's descriptor.
+      v.setUint32(at + 16, fd, true);
+    });
+    const count = results + 256;
+    const errno =
+        h.calls.poll_oneoff(lists, results, subscriptions.length, count);
     if (errno !== success) return errno;
-    const fields = [
-      v.getUint32(results + 256, true), v.getBigUint64(event, true),
-      v.getUint16(event + 8, true), v.getUint8(event + 10)
-    ];
-    if (type !== 'clock') fields.push(Number(v.getBigUint64(event + 16, true)));
-    return fields.join(' ');
+    const events = subscriptions.map((subscription, i) => {
+      const event = results + 32 * i;
+      const fields = [
+        v.getBigUint64(event, true), v.getUint16(event + 8, true),
+        v.getUint8(event + 10)
+      ];
+      if (subscription !== 'clock')
+        fields.push(Number(v.getBigUint64(event + 16, true)));
+      return fields.join(' ');
+    });
+    return `${v.getUint32(count, true)} ${events.join(', ')}`;
   };
 }
+const poll = (type, fd = 0) => polls(type === 'clock' ? type : [type, fd]);
 
 // An answer that depends on the system that a host runs on: shown with the
 // test's results, not held to a value.
@@ -269,15 +279,13 @@ const rows = [
       [read([2], 1), badf, {shim: notsup}],
     ]
   ],
+  // Node.js's streams out are files here, which seek; the shim's console
+  // streams have no seek.
   [
-    'fd_close, after which the descriptor is gone', 'file',
+    'fd_seek on standard output and standard error', 'file',
     [
-      [close(1), success],
-      [write(['a']), badf],
-      [close(1), badf],
-      [close(0), success],
-      [read([1]), badf],
-      [seek(0, 'cur'), badf],
+      [seek(0, 'cur', 1), spipe, {node: 0, shim: notsup}],
+      [seek(0, 'cur', 2), spipe, {node: 0, shim: notsup}],
     ]
   ],
   [
@@ -286,7 +294,6 @@ const rows = [
       [read([1], 7), badf],
       [write(['a'], 7), badf],
       [seek(0, 'cur', 7), badf],
-      [close(7), badf],
     ]
   ],
   // The shim writes the event but not how many there are.
@@ -314,19 +321,55 @@ const rows = [
     ]
   ],
   [
-    'poll_oneoff on a closed descriptor', 'file',
+    'poll_oneoff on standard output', 'file',
+    [[poll('write', 1), '1 7 0 2 0', {node: told, shim: notsup}]]
+  ],
+  [
+    'poll_oneoff on a descriptor that never was', 'file',
+    [[poll('read', 7), '1 7 8 1 0', {node: told, shim: notsup}]]
+  ],
+  // The shim takes one subscription at a time.
+  [
+    'poll_oneoff on several subscriptions at once', 'file',
     [
-      [close(0), success],
-      [poll('read'), '1 7 8 1 0', {node: told, shim: notsup}],
+      [read([3]), 'abc'],
+      [
+        polls(['write', 1], 'clock', ['read', 0]),
+        '3 7 0 2 0, 8 0 0, 9 0 1 7', {node: told, shim: notsup}
+      ],
     ]
+  ],
+  // As each run after the first over a file starts where the one before
+  // left it: a seek from the start or the end does not depend on where the
+  // run began.
+  [
+    'a run that starts past offset 0', 'file',
+    [
+      [seek(0, 'cur'), 4],
+      [read([3]), 'efg'],
+      [poll('read'), '1 7 0 1 3', {node: told, shim: notsup}],
+      [seek(-2, 'end'), 8],
+      [seek(1, 'set'), 1],
+      [read([2]), 'bc'],
+    ],
+    4
+  ],
+  [
+    'a run that starts past offset 0', 'pipe',
+    [
+      [read([3]), 'efg'],
+      [seek(-1, 'cur'), spipe, {node: notcapable, shim: notsup}],
+      [read([8]), 'hij'],
+    ],
+    4
   ],
 ];
 
-for (const [name, kind, steps] of rows) {
+for (const [name, kind, steps, start = 0] of rows) {
   describe(`${name} (standard input a ${kind})`, () => {
     for (const [host, make] of Object.entries(hosts)) {
       test(host, (t) => {
-        const h = make(kind);
+        const h = make(kind, start);
         try {
           const answers = steps.map(([step]) => step(h));
           const expected =

@@ -12,7 +12,7 @@ import {describe, test} from 'node:test';
 
 import {Program} from '../worker/program.js';
 import {Runs} from '../worker/runs.js';
-import {WasiRun} from '../worker/wasi.js';
+import {wasiModule, WasiRun} from '../worker/wasi.js';
 
 const pagePath = process.env.UNSHIFT_PAGE;
 if (!pagePath || !existsSync(pagePath)) {
@@ -57,6 +57,21 @@ function startingMemory(imported) {
   new WebAssembly.Instance(program.module, {...noWasi, env: {memory}});
   return new Uint8Array(memory.buffer).slice();
 }
+
+// The page's WASI layer answers the calls that its module imports and no
+// others: a call more in the module would fail at run time, a call fewer is
+// code that nothing runs.
+test('the WASI calls are those that the module imports', () => {
+  const names = (list) => [...list].sort();
+  const imported = (module) =>
+      names(WebAssembly.Module.imports(module)
+                .filter(({module: from}) => from === wasiModule)
+                .map(({name, kind}) => `${name} (${kind})`));
+  const answered = names(
+      Object.keys(new WasiRun().calls).map((name) => `${name} (function)`));
+  assert.deepEqual(imported(new WebAssembly.Module(moduleBytes)), answered);
+  assert.deepEqual(imported(pageProgram().module), answered);
+});
 
 describe('the worker\'s kept memory', () => {
   test('starts each instance as a memory of its own would', () => {
@@ -111,8 +126,8 @@ describe('the worker\'s kept memory', () => {
 });
 
 describe('a run after others', () => {
-  // What a run leaves behind (its output, how far it read, the streams it
-  // closed, a memory it dirtied) must not reach the next.
+  // What a run leaves behind (its output, how far it read, a memory it
+  // dirtied) must not reach the next.
   const cases = [
     [
       'a result of megabytes, then a short one',

@@ -1,8 +1,8 @@
-// The WASI calls that the program makes, over one run at a time; every
-// other call fails with ENOSYS, so that a module that imports one more
-// still loads.  Standard input is either a file, from wherever the run
-// before left it, which the program seeks on to give back what it read past
-// its line, or a line as from a pipe, which cannot seek.
+// The WASI calls that the program imports, and no others, over one run at a
+// time (worker.test.js holds the page's module to them).  Standard input is
+// either a file, from wherever the run before left it, which the program seeks
+// on to give back what it read past its line, or a line as from a pipe, which
+// cannot seek.
 
 export const errno = {
   success: 0,
@@ -61,9 +61,9 @@ export class Written {
 /**
  * The run under way: its standard input, where the program reads it from
  * and whether it may seek on it, what it wrote to standard output and to
- * standard error, the streams it closed, and the instance's memory once the
- * instance exists.  Its calls are the same functions for every run, so that
- * an instance's imports are made once for the module.
+ * standard error, and the instance's memory once the instance exists.  Its
+ * calls are the same functions for every run, so that an instance's imports are
+ * made once for the module.
  */
 export class WasiRun {
   constructor() {
@@ -73,8 +73,6 @@ export class WasiRun {
     this.seekable = false;
     this.output = new Written();
     this.error = new Written();
-    /** @type {Set<number>} */
-    this.closed = new Set();
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;
     // Views of the memory, made again only once a grown memory has a new
@@ -98,7 +96,6 @@ export class WasiRun {
     this.seekable = seekable;
     this.output.size = 0;
     this.error.size = 0;
-    this.closed.clear();
     this.memory = null;
   }
 
@@ -122,9 +119,13 @@ export class WasiRun {
     return this.memoryBytes;
   }
 
-  /** @param {number} fd */
+  /**
+   * Whether fd is one of the three streams, which stay open: the program
+   * closes none of them.
+   * @param {number} fd
+   */
   open(fd) {
-    return fd >= standardInput && fd <= standardError && !this.closed.has(fd);
+    return fd >= standardInput && fd <= standardError;
   }
 
   /**
@@ -148,20 +149,13 @@ export class WasiRun {
   makeCalls() {
     const run = this;
     const input = () => /** @type {Uint8Array} */ (run.input);
-    // No arguments and no environment: no strings, of no size.
-    /** @param {number} countPointer @param {number} sizePointer */
-    const noStrings = (countPointer, sizePointer) => {
-      run.view().setUint32(countPointer, 0, true);
-      run.view().setUint32(sizePointer, 0, true);
-      return errno.success;
-    };
     return {
       /**
        * @param {number} fd @param {number} iovs @param {number} count
        * @param {number} readPointer
        */
       fd_read(fd, iovs, count, readPointer) {
-        if (fd !== standardInput || !run.open(fd)) return errno.badf;
+        if (fd !== standardInput) return errno.badf;
         const bytes = input();
         let moved = 0;
         for (const buffer of run.buffers(iovs, count)) {
@@ -182,7 +176,7 @@ export class WasiRun {
         const sink = fd === standardOutput ? run.output :
             fd === standardError           ? run.error :
                                              null;
-        if (sink === null || !run.open(fd)) return errno.badf;
+        if (sink === null) return errno.badf;
         let moved = 0;
         for (const buffer of run.buffers(iovs, count)) {
           sink.add(buffer);
@@ -207,40 +201,9 @@ export class WasiRun {
         run.view().setBigUint64(newOffsetPointer, to, true);
         return errno.success;
       },
-      /** @param {number} fd */
-      fd_close(fd) {
-        if (!run.open(fd)) return errno.badf;
-        run.closed.add(fd);
-        return errno.success;
-      },
       /** @param {number} status @returns {never} */
       proc_exit(status) {
         throw new ProgramExit(status);
-      },
-      args_sizes_get: noStrings,
-      args_get() {
-        return errno.success;
-      },
-      environ_sizes_get: noStrings,
-      environ_get() {
-        return errno.success;
-      },
-      /** @param {number} clock @param {number} resolutionPointer */
-      clock_res_get(clock, resolutionPointer) {
-        run.view().setBigUint64(resolutionPointer, 1000n, true);
-        return errno.success;
-      },
-      /**
-       * @param {number} clock @param {bigint} precision
-       * @param {number} timePointer
-       */
-      clock_time_get(clock, precision, timePointer) {
-        const milliseconds = clock === 0 ?
-            Date.now() :
-            performance.timeOrigin + performance.now();
-        run.view().setBigUint64(
-            timePointer, BigInt(Math.round(milliseconds * 1e6)), true);
-        return errno.success;
       },
       // Every stream is always ready and a clock is never waited for: the
       // line is all there from the start, and output takes any amount.
@@ -279,5 +242,11 @@ export class WasiRun {
   }
 }
 
-/** A call that the program imports and this host does not make. */
+/**
+ * What a module given to the worker gets for a call that it imports and the
+ * program does not.  The page's own module imports none, but without an
+ * answer to each import a module would not instantiate at all: a test's
+ * module, or one built with a call more before this layer makes it, could
+ * not run to show which call fails.
+ */
 export const unknownCall = () => errno.nosys;
