@@ -13,6 +13,20 @@ const keepMilliseconds = 60000;
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 
+/**
+ * Whether an edit changes a result that a copy or save told of: any of a
+ * file's, which the edit replaces, or a line's unless every line before
+ * and after it is as it was.
+ * @param {{file: boolean, count: number}} before what showed before the
+ *     edit: a file's runs, or that many lines
+ * @param {number} same how many lines at the top are as they were shown
+ * @param {number} count how many lines there are after it
+ */
+export function goesStale(before, same, count) {
+  const shownBefore = before.file ? Infinity : before.count;
+  return same < Math.max(shownBefore, count);
+}
+
 export class CopySave {
   /**
    * @param {import('./work.js').Work} work
@@ -29,6 +43,21 @@ export class CopySave {
   // results have changed.
   forget() {
     this.status.textContent = '';
+  }
+
+  /**
+   * Takes an edit of the lines, given what showed before it: a file's runs,
+   * or that many lines.
+   * @param {{file: boolean, count: number}} before
+   * @param {number} same how many lines at the top are as they were shown
+   */
+  edited(before, same) {
+    if (goesStale(before, same, this.work.count())) this.forget();
+  }
+
+  // Takes a file opened, whose runs replace every result shown.
+  opened() {
+    this.forget();
   }
 
   /**

@@ -4,6 +4,8 @@
 // time; the list takes its changes in by slices, from the first entry that
 // may differ.
 
+import {stillGrows} from '../shared/messages.js';
+
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
 /** @typedef {'running' | 'decoded' | 'unanswered'} Kind */
@@ -82,7 +84,7 @@ export class ListEntries {
       this.kindCodes[index] = kindCode(result);
       ++this.counts[kinds[this.kindCodes[index]]];
       // An entry whose result still grows may have been given another.
-      if (result !== undefined && 'rest' in result && result.rest) {
+      if (result !== undefined && stillGrows(result)) {
         this.growing = index;
       } else if (this.growing === index) {
         this.growing = -1;

@@ -85,8 +85,7 @@ function run(worker) {
   };
 
   function edited() {
-    // A copy or save told of goes with any result changed: all of a file's.
-    const shownBefore = work.file ? Infinity : work.count();
+    const before = {file: work.file !== null, count: work.count()};
     if (work.file) {
       fileStatus.textContent = '';
       shownFile = null;
@@ -94,7 +93,7 @@ function run(worker) {
     // The chooser may name a file still being read, which the edit lets go.
     if (fileInput.value !== '') nameShownFile();
     const {waiting, same} = work.edit(textarea.value);
-    if (same < Math.max(shownBefore, work.count())) copySave.forget();
+    copySave.edited(before, same);
     // The worker takes this list in place of the one before.
     worker.postMessage(linesMessage(waiting));
     list.changedFrom(same);
@@ -125,7 +124,7 @@ function run(worker) {
     const file = work.openFile(chosen.name, bytes.length);
     shownFile = chosen;
     nameShownFile();
-    copySave.forget();
+    copySave.opened();
     fileStatus.textContent = why + `Showing the results of ${chosen.name}; ` +
         'an edit of the lines above shows theirs again.' +
         (others > 0 ? ` One file at a time: ${counted(others, 'other')} ` +

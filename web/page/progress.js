@@ -52,7 +52,7 @@ export class Progress {
     const {decoded, unanswered} = this.list.counts;
     const count = this.work.count();
     const running =
-        file ? !file.done && !file.stopped : count > decoded + unanswered;
+        file ? file.stillRuns() : count > decoded + unanswered;
     // Every result is in, but pieces of one may be still to show.
     const showing = !running && !this.list.upToDate();
     const firstIn = count > 0 && this.work.wholeAt(0);

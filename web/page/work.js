@@ -3,7 +3,7 @@
 // whose runs show instead of the lines' until the lines are edited.  Newer
 // work replaces older: what the worker sends of older work is let go.
 
-import {readFromWorker} from '../shared/messages.js';
+import {readFromWorker, stillGrows} from '../shared/messages.js';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').Decoded} Decoded */
@@ -45,6 +45,11 @@ export class OpenedFile {
     this.at = 0;
     this.done = false;
     this.stopped = false;
+  }
+
+  /** Whether the worker still runs over it: not used up, nor stopped. */
+  stillRuns() {
+    return !this.done && !this.stopped;
   }
 }
 
@@ -127,7 +132,7 @@ export class Work {
    */
   stop() {
     const {file} = this;
-    if (!file || file.done || file.stopped) return false;
+    if (!file?.stillRuns()) return false;
     file.stopped = true;
     return true;
   }
@@ -160,9 +165,7 @@ export class Work {
    * @param {Result[]} arrived
    */
   resultsArrived(arrived) {
-    this.growing = /** @type {Decoded | undefined} */ (arrived.find(
-                       (result) => 'rest' in result && result.rest)) ??
-        this.growing;
+    this.growing = arrived.find(stillGrows) ?? this.growing;
   }
 
   /**
@@ -234,7 +237,7 @@ export class Work {
    */
   wholeAt(index) {
     const {result} = this.entryAt(index);
-    return result !== undefined && !('rest' in result && result.rest);
+    return result !== undefined && !stillGrows(result);
   }
 
   /**

@@ -18,6 +18,13 @@
  */
 
 /**
+ * Whether pieces of the result are still to come in messages of their own.
+ * @param {Result} result
+ * @returns {result is Decoded}
+ */
+export const stillGrows = (result) => 'rest' in result && result.rest === true;
+
+/**
  * A run over a file: the byte offset where it began, and the number of the
  * file's line there (1 and up: one more than the line feeds before it), the
  * head of that line (as many of its bytes as fit in the head's length

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {CopySave} from '../page/copy_save.js';
+import {CopySave, goesStale} from '../page/copy_save.js';
 import {Work} from '../page/work.js';
 import {resultsMessage, runsMessage} from '../shared/messages.js';
 
@@ -87,4 +87,33 @@ describe('what a copy takes, and says', () => {
       assert.equal(copySave.short(taken), told);
     });
   }
+});
+
+describe('what an edit does to the copy\'s status', () => {
+  // What showed before, the lines the same at the top, the lines after, and
+  // whether a copy told of goes stale.
+  const lines = (count) => ({file: false, count});
+  const cases = [
+    ['every line as it was', lines(3), 3, 3, false],
+    ['no lines before or after', lines(0), 0, 0, false],
+    ['a line changed', lines(3), 1, 3, true],
+    ['a line added at the end', lines(2), 2, 3, true],
+    ['the last line taken out', lines(3), 2, 2, true],
+    ['a file replaced by lines', {file: true, count: 2}, 0, 2, true],
+    ['a file replaced by no lines', {file: true, count: 0}, 0, 0, true],
+  ];
+  for (const [title, before, same, count, stale] of cases) {
+    test(title, () => assert.equal(goesStale(before, same, count), stale));
+  }
+
+  test('the status is emptied when stale and kept otherwise', () => {
+    const work = linesWork('a\nb', ['a', 'b']);
+    const status = {textContent: 'Copied 2 results.'};
+    const copySave = new CopySave(work, null, status);
+    const before = {file: false, count: work.count()};
+    copySave.edited(before, work.edit('a\nb').same);
+    assert.equal(status.textContent, 'Copied 2 results.');
+    copySave.edited(before, work.edit('a\nc').same);
+    assert.equal(status.textContent, '');
+  });
 });

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readToWorker, resultsMessage, runsMessage, stopMessage, stoppedMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage} from '../shared/messages.js';
 
 const decoded = (length, pieceLength = 1000) => ({
   status: 0,
@@ -156,5 +156,17 @@ describe('each message read by its type', () => {
     test(`${JSON.stringify(data) ?? data} is refused`, () => {
       assert.throws(() => read(data, handlers), why);
     });
+  }
+});
+
+describe('a result still grows', () => {
+  const cases = [
+    ['decoded, its pieces to come', {...decoded(1), rest: true}, true],
+    ['decoded, its last pieces in', {...decoded(1), rest: false}, false],
+    ['decoded in one message', decoded(1), false],
+    ['unanswered', unanswered, false],
+  ];
+  for (const [title, result, grows] of cases) {
+    test(title, () => assert.equal(stillGrows(result), grows));
   }
 });

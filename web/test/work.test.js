@@ -148,6 +148,21 @@ describe('a stop', () => {
     });
   }
 
+  // Whether a file still runs, as the progress and a stop take it.
+  const states = [
+    ['just opened', false, false, true],
+    ['used up', true, false, false],
+    ['stopped', false, true, false],
+  ];
+  for (const [title, done, stopped, runs] of states) {
+    test(`a file ${title} ${runs ? 'still runs' : 'runs no more'}`, () => {
+      const work = workAfter([['file', 'f']]);
+      Object.assign(work.file, {done, stopped});
+      assert.equal(work.file.stillRuns(), runs);
+      assert.equal(work.stop(), runs);
+    });
+  }
+
   test('of one file leaves the next file opened to run', () => {
     const work = workAfter([['file', 'f']]);
     work.stop();
