@@ -51,8 +51,7 @@ export class Progress {
     const {file} = this.work;
     const {decoded, unanswered} = this.list.counts;
     const count = this.work.count();
-    const running =
-        file ? file.stillRuns() : count > decoded + unanswered;
+    const running = file ? file.stillRuns() : count > decoded + unanswered;
     // Every result is in, but pieces of one may be still to show.
     const showing = !running && !this.list.upToDate();
     const firstIn = count > 0 && this.work.wholeAt(0);
