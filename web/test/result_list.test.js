@@ -42,10 +42,11 @@ async function itemBoxes(page) {
       room: parseFloat(getComputedStyle(item).marginBottom),
       height: list.getBoundingClientRect().height,
     };
-  });
+  }, true);
   const height = await afterFrames(
       page,
-      () => document.getElementById('results').getBoundingClientRect().height);
+      () => document.getElementById('results').getBoundingClientRect().height,
+      true);
   return {height, items};
 }
 
