@@ -282,7 +282,8 @@ function settledFrames() {
 }
 
 // What `read`, a function run in the page that must stand alone, gives once
-// the page has drawn two more frames.
+// the page has drawn two more frames, or with `settled` once the list has
+// stopped changing size.
 export async function afterFrames(page, read, settled = false) {
   const wait = settled ? settledFrames : nextFrames;
   return page.evaluateSource(`(${wait})().then(${read})`);
