@@ -5,7 +5,7 @@
 
 import {shownPiece} from '../shared/copy_format.js';
 
-import {rowsOf} from './item_texts.js';
+import {outputRowsOf, rowsOf} from './item_texts.js';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').Decoded} Decoded */
@@ -71,7 +71,8 @@ export class Estimates {
     const counted = this.rowsCounted.get(result) ?? {pieces: 0, rows: 0};
     const {pieces} = result;
     for (; counted.pieces < pieces.length; ++counted.pieces) {
-      counted.rows += rowsOf(shownPiece(pieces[counted.pieces]), outputColumns);
+      counted.rows +=
+          outputRowsOf(shownPiece(pieces[counted.pieces]), outputColumns);
     }
     this.rowsCounted.set(result, counted);
     return counted.rows;

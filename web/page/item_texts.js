@@ -40,6 +40,16 @@ export function rowsOf(text, columns) {
 }
 
 /**
+ * The rows that a block of output takes: a line feed at its end closes its
+ * last row and starts none.
+ * @param {string} text
+ * @param {number} columns
+ */
+export function outputRowsOf(text, columns) {
+  return rowsOf(text.endsWith('\n') ? text.slice(0, -1) : text, columns);
+}
+
+/**
  * The heading of an entry: the line as typed, or as a file's bytes escaped,
  * cut short if long.
  * @param {string | FileRun} key

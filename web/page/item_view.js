@@ -3,7 +3,7 @@
 
 import {shownPiece} from '../shared/copy_format.js';
 
-import {rowsOf} from './item_texts.js';
+import {outputRowsOf} from './item_texts.js';
 import {formatted} from './words.js';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
@@ -125,7 +125,7 @@ export function showPieces(item, due, metrics) {
     piece.className = 'piece';
     piece.textContent = text;
     piece.style.containIntrinsicBlockSize =
-        `auto ${rowsOf(text, outputColumns) * outputRow}px`;
+        `auto ${outputRowsOf(text, outputColumns) * outputRow}px`;
     output.append(piece);
     item.fresh = true;
   }

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {lineHeadLength, rowsOf, textsOf} from '../page/item_texts.js';
+import {lineHeadLength, outputRowsOf, rowsOf, textsOf} from '../page/item_texts.js';
 
 /** A file's run of these fields, beside a made-up result. */
 function run(fields) {
@@ -164,5 +164,15 @@ test('rows: each line at least one, a long one wrapped', () => {
              10, 4
            ]]) {
     assert.equal(rowsOf(text, columns), rows, JSON.stringify(text));
+  }
+});
+
+// A block of output laid out as the browser does: a line feed at its end
+// closes the last row and starts none, one before it starts an empty row.
+test('rows of output: no row after a closing line feed', () => {
+  for (const [text, rows] of [
+           ['', 1], ['\n', 1], ['the cat\n', 1], ['a\n\n', 2], ['a\nb', 2],
+           ['x'.repeat(11) + '\n', 2]]) {
+    assert.equal(outputRowsOf(text, 10), rows, JSON.stringify(text));
   }
 });

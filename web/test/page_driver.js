@@ -251,10 +251,42 @@ function nextFrames() {
           requestAnimationFrame(() => requestAnimationFrame(resolve)));
 }
 
+// Resolves once a frame has passed in which neither the list of results nor
+// any item in it changed size: the page has measured what a scroll brought
+// into view, and placed its items by those heights.  An item's output
+// reaches its full height only once it comes into view, and the page learns
+// of that from a ResizeObserver, frames after the scroll.  A page out of
+// sight has no frames, as for nextFrames.  Sent to the page as its source,
+// so it must stand alone.
+function settledFrames() {
+  if (document.hidden) return new Promise((resolve) => setTimeout(resolve, 50));
+  return new Promise((resolve) => {
+    const list = document.getElementById('results');
+    let resized = true;
+    const observer = new ResizeObserver(() => {
+      resized = true;
+    });
+    observer.observe(list);
+    for (const item of list.children) observer.observe(item);
+    const frame = () => requestAnimationFrame(() => {
+      if (!resized) {
+        observer.disconnect();
+        resolve();
+        return;
+      }
+      resized = false;
+      frame();
+    });
+    frame();
+  });
+}
+
 // What `read`, a function run in the page that must stand alone, gives once
-// the page has drawn two more frames.
-export async function afterFrames(page, read) {
-  return page.evaluateSource(`(${nextFrames})().then(${read})`);
+// the page has drawn two more frames, or with `settled` once the list has
+// stopped changing size.
+export async function afterFrames(page, read, settled = false) {
+  const wait = settled ? settledFrames : nextFrames;
+  return page.evaluateSource(`(${wait})().then(${read})`);
 }
 
 // Run in the page: `read(item, list)` of each item of the results, in the
@@ -286,8 +318,11 @@ async function scrollThrough(nextFrames, read) {
 // What `read(item, list)`, a function run in the page that must stand alone,
 // gives of each item of the results, in the order of their places, read as
 // a user reads them, scrolling through the list.
-export async function readItems(page, read) {
-  return page.evaluateSource(`(${scrollThrough})(${nextFrames}, ${read})`);
+// With `settled`, each read waits for the list to stop changing size, as
+// settledFrames does, rather than for two frames.
+export async function readItems(page, read, settled = false) {
+  const wait = settled ? settledFrames : nextFrames;
+  return page.evaluateSource(`(${scrollThrough})(${wait}, ${read})`);
 }
 
 // What each item of the results shows, read as a user reads them: its

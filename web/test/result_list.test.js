@@ -27,7 +27,9 @@ async function opened(page, name, lines) {
 }
 
 // Every item with its place and its box, in pixels from the top of the
-// list, and the list's height.
+// list, with the list's height read at the same moment; and the list's
+// height once the page is back at its top, where the items further down
+// are out of view again.
 async function itemBoxes(page) {
   const items = await readItems(page, (item, list) => {
     const top = list.getBoundingClientRect().top;
@@ -38,10 +40,13 @@ async function itemBoxes(page) {
       top: box.top - top,
       bottom: box.bottom - top,
       room: parseFloat(getComputedStyle(item).marginBottom),
+      height: list.getBoundingClientRect().height,
     };
-  });
-  const height = await page.evaluate(
-      () => document.getElementById('results').getBoundingClientRect().height);
+  }, true);
+  const height = await afterFrames(
+      page,
+      () => document.getElementById('results').getBoundingClientRect().height,
+      true);
   return {height, items};
 }
 
@@ -73,10 +78,16 @@ describe('the list', () => {
           Math.abs(item.top - start) < 1,
           `item ${index + 1} at ${item.top}, not ${start}`);
     });
+    // The list is as tall with its items in view as with them out of view,
+    // where a decoded result's output takes the rows reckoned for it.
     const last = items[items.length - 1];
-    assert.ok(
-        Math.abs(height - (last.bottom + last.room)) < 1,
-        `the list is ${height} px tall, its items ${last.bottom + last.room}`);
+    const end = last.bottom + last.room;
+    for (const [when, tall] of [
+             ['in view', last.height], ['at the top', height]]) {
+      assert.ok(
+          Math.abs(tall - end) < 1,
+          `the list is ${tall} px tall ${when}, its items ${end}`);
+    }
     await context.close();
   });
 
