@@ -65,7 +65,9 @@ function headOf(key, fileSize) {
       empty: false
     };
   }
-  // A Ctrl-Z ends the input before any byte of it: the line is not empty.
+  // A run that begins on a Ctrl-Z has no line: its input ends before its
+  // first byte.  Its head stands in for a line, as an empty line's does,
+  // and says why.
   if (key.onCtrlZ)
     return {text: '(Ctrl-Z: the input ends at once)', empty: true};
   if (key.size === 0) {

@@ -154,7 +154,7 @@ export class Work {
         this.resultsArrived(message.results.map(([, result]) => result));
         return this.lineResults(message);
       },
-      // The runs of a stopped file are let go as they come.
+      // The worker's answer to a stop: the file's runs are let go already.
       stopped: () => null,
     });
   }

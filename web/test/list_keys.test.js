@@ -20,7 +20,7 @@ test('moves from an item, held to the list', () => {
 });
 
 test(
-    'a page of items taller than the view, or of no height, moves by one',
+    'a page of items taller than the view moves by one; of no height, to an end',
     () => {
       assert.equal(moveFor('PageDown', 5, 50, 2000, 450), 6);
       assert.equal(moveFor('PageDown', 5, 50, 0, 450), 49);

@@ -1,7 +1,8 @@
 // The page's WASI layer in the browser that UNSHIFT_BROWSER names (see
 // browsers.js), with the page opened from disk, as in line_results.test.js:
-// the calls that the program does not make, made by a module of their own
-// in a worker of the page's own source.
+// the answers that the program's own runs never get (a call that the
+// layer does not know, a seek on standard input when it is a line), asked
+// by a module of the test's own in a worker of the page's own source.
 //
 //   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
 //     node --test test/page_wasi.test.js
