@@ -8,6 +8,8 @@
 // parts: the entries taken in, the heights reckoned and measured, the
 // items in the page and where they go, and the keyboard.
 
+import {stillGrows} from '../shared/messages.js';
+
 import {Estimates} from './estimates.js';
 import {FrameSlices, sliceTime} from './frame_slices.js';
 import {Heights} from './heights.js';
@@ -146,9 +148,8 @@ export class ResultList {
     const index = entries.growing;
     if (index < 0) return;
     if (!this.items.has(index)) this.heights.set(index, this.estimate(index));
-    const result = /** @type {import('../shared/messages.js').Decoded} */ (
-        entries.results[index]);
-    if (!result.rest) entries.growing = -1;
+    const result = entries.results[index];
+    if (result === undefined || !stillGrows(result)) entries.growing = -1;
   }
 
   /** @param {number} length */
