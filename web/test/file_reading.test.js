@@ -15,7 +15,7 @@ import path from 'node:path';
 import {describe, test} from 'node:test';
 
 import {nativeFileRuns, nativeRun, shownResultOf} from './native.js';
-import {linesBox, openFile, openPage, shownItems, summaryOf, waitForSummary} from './page_driver.js';
+import {linesBox, openFile, openPage, shownResults, summaryOf, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 
 const {browser, folder} = setUp({folder: 'unshift-reading-'});
@@ -54,11 +54,7 @@ async function shown(page) {
         fileStatus: document.getElementById('file-status').textContent,
         chosen: document.getElementById('file').files[0]?.name ?? null,
       }));
-  const results = (await shownItems(page))
-                      .map(
-                          ({status, outcome, output, reason}) =>
-                              ({status, outcome, output, reason}));
-  return {...told, results};
+  return {...told, results: await shownResults(page)};
 }
 
 const saveFile = (name, text) => {
