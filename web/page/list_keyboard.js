@@ -76,31 +76,40 @@ export class ListKeyboard {
    * @param {number} index
    */
   moveTo(index) {
-    const {list} = this;
-    const {element, heights} = list;
     this.current = index;
-    // The item's height, and those of the items about it, may be known only
-    // once they are in the page: the second time, the page moves by what
-    // the measuring changed.
-    for (let pass = 0; pass < 2; ++pass) {
-      const top = element.getBoundingClientRect().top + heights.before(index);
-      const by = scrollToShow(top, heights.at(index), innerHeight);
-      if (by !== 0) scrollBy(0, by);
-      list.showNow();
-    }
-    const item = /** @type {Item} */ (list.items.get(index));
+    this.show(index);
+    const item = /** @type {Item} */ (this.list.items.get(index));
     item.element.focus({preventScroll: true});
   }
 
   /**
-   * Scrolls an item in the page wholly into view, if it fits.
+   * Scrolls the item at index wholly into view, if it fits.
+   * @param {number} index
+   */
+  show(index) {
+    const {list} = this;
+    const {element, heights, map} = list;
+    list.reach(index);
+    // The item's height, and those of the items about it, may be known only
+    // once they are in the page: the second time, the page moves by what
+    // the measuring changed.
+    for (let pass = 0; pass < 2; ++pass) {
+      const top = element.getBoundingClientRect().top +
+          map.toPage(heights.before(index));
+      const by = scrollToShow(top, heights.at(index), innerHeight);
+      if (by !== 0) scrollBy(0, by);
+      list.showNow();
+    }
+  }
+
+  /**
+   * Scrolls an item in the page wholly into view, if it fits and is not.
    * @param {Item} item
    */
   bringIntoView(item) {
     const box = item.element.getBoundingClientRect();
-    const by = scrollToShow(box.top, box.height, innerHeight);
-    if (by === 0) return;
-    scrollBy(0, by);
-    this.list.showNow();
+    if (scrollToShow(box.top, box.height, innerHeight) !== 0) {
+      this.show(item.index);
+    }
   }
 }

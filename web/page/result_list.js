@@ -4,9 +4,11 @@
 // million runs costs a frame what the few dozen items in view cost.  The
 // list's height is the sum of its items' heights, each measured once the
 // item has been laid out and reckoned from its text before, so that the
-// scroll bar tells the whole list at every moment.  This module binds the
-// parts: the entries taken in, the heights reckoned and measured, the
-// items in the page and where they go, and the keyboard.
+// scroll bar tells the whole list at every moment; a list taller than an
+// engine lays out is scaled into the page outside the items about the
+// viewport.  This module binds the parts: the entries taken in, the
+// heights reckoned and measured, the items in the page and where they go,
+// and the keyboard.
 
 import {stillGrows} from '../shared/messages.js';
 
@@ -18,7 +20,8 @@ import {textsOf} from './item_texts.js';
 import {fillItem, newItem, showPieces} from './item_view.js';
 import {ListEntries} from './list_entries.js';
 import {ListKeyboard} from './list_keyboard.js';
-import {anchorAt, rangeAt, wantedIndices} from './viewport.js';
+import {PositionMap} from './position_map.js';
+import {anchorAt, viewAt, wantedIndices, windowAt} from './viewport.js';
 import {formatted} from './words.js';
 
 export {lineHeadLength} from './item_texts.js';
@@ -44,6 +47,7 @@ export class ResultList {
     this.shown = shown;
     this.entries = new ListEntries(work);
     this.heights = new Heights();
+    this.map = new PositionMap(this.heights);
     /** @type {Metrics | null} */
     this.metrics = null;
     this.estimates = new Estimates(() => this.measure());
@@ -156,6 +160,7 @@ export class ResultList {
   truncate(length) {
     this.entries.truncate(length);
     this.heights.resize(length);
+    if (this.map.last >= length) this.map.hold(0, -1);
     for (const [index, item] of this.items) {
       if (index >= length) this.remove(item);
     }
@@ -181,7 +186,7 @@ export class ResultList {
    * @param {() => boolean} due
    */
   render(due) {
-    const {element, heights} = this;
+    const {element, heights, map} = this;
     let wanted = this.place();
     let piecesLeft = false;
     for (let pass = 1;; ++pass) {
@@ -201,10 +206,10 @@ export class ResultList {
     }
     for (const index of wanted) {
       const {style} = /** @type {Item} */ (this.items.get(index)).element;
-      const at = `${heights.before(index)}px`;
+      const at = `${map.toPage(heights.before(index))}px`;
       if (style.top !== at) style.top = at;
     }
-    element.style.height = `${heights.total()}px`;
+    element.style.height = `${map.height()}px`;
     return piecesLeft;
   }
 
@@ -213,7 +218,7 @@ export class ResultList {
    * takes out the others: the indices of those in the page, in order.
    */
   place() {
-    const {element, heights, length} = this;
+    const {element, heights, length, map} = this;
     if (length === 0) return [];
     // A longer number takes room from the texts, which wrap anew.
     const numberColumns = formatted(length).length;
@@ -223,8 +228,13 @@ export class ResultList {
       this.measure();
     }
     const top = -element.getBoundingClientRect().top;
-    const {first, last} = rangeAt(heights, top, innerHeight);
-    this.keyboard.follow(heights.indexAt(Math.max(0, top)));
+    const {at, first, last, by} = viewAt(map, heights, top, innerHeight);
+    // The window moved: what was in view stays there.
+    if (Math.round(by) !== 0) {
+      element.style.height = `${map.height()}px`;
+      scrollBy(0, Math.round(by));
+    }
+    this.keyboard.follow(heights.indexAt(Math.max(0, at)));
     const {current} = this.keyboard;
     for (const [index, item] of this.items) {
       // The item with the focus stays, wherever it is, so as not to drop
@@ -310,17 +320,30 @@ export class ResultList {
    * @param {[Item, number][]} sizes
    */
   setHeights(sizes) {
-    const {element, heights} = this;
+    const {element, heights, map} = this;
     const {gap} = this.measure();
     const top = -element.getBoundingClientRect().top;
-    const moved = anchorAt(heights, top);
+    const moved = anchorAt(heights, map, top, innerHeight);
     for (const [item, size] of sizes) heights.set(item.index, size + gap);
     if (top > 0) {
       const by = moved();
       // The list must be as tall as it now is before the page can move.
-      element.style.height = `${heights.total()}px`;
+      element.style.height = `${map.height()}px`;
       if (by !== 0) scrollBy(0, by);
     }
+  }
+
+  /**
+   * Moves the window to the item at index unless it holds it, for the page
+   * to scroll to the item next: from afar, the item's place in the page is
+   * scaled, and a scroll there would land beside it.
+   * @param {number} index
+   */
+  reach(index) {
+    if (this.map.holds(index, index)) return;
+    const {first, last} =
+        windowAt(this.heights, this.heights.before(index), innerHeight);
+    this.map.hold(first, last);
   }
 
   // A new width wraps every text anew: each height is reckoned again.

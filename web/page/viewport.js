@@ -1,9 +1,13 @@
-// Which items the page holds, and where the page moves, in pixels from the
-// top of the list: the range of items near the viewport, the order they
-// go in with the one the keyboard reaches, the item that keeps its place
-// in view while heights above it change, and the scroll that shows an item.
+// Which items the page holds, and where the page moves: the range of items
+// near the viewport, the window of items laid out one to one about it, the
+// order they go in with the one the keyboard reaches, the point that keeps
+// its place in view while heights change, and the scroll that shows an
+// item.  Points of the list are in pixels from its top, as its items'
+// heights add up; points of the page, in pixels from the list's top in the
+// page, which the PositionMap relates to them.
 
 /** @typedef {import('./heights.js').Heights} Heights */
+/** @typedef {import('./position_map.js').PositionMap} PositionMap */
 
 // Items are kept in the page this far beyond each edge of the viewport, in
 // viewport heights, so that a scroll of a screen shows items already laid
@@ -29,6 +33,43 @@ export function rangeAt(heights, top, height) {
 }
 
 /**
+ * The items laid out one to one about a viewport `top` pixels into the
+ * list and `height` tall: those in its range and as many again beyond each
+ * edge, so that the window moves once in a viewport's scroll, not at each
+ * item that comes into the range.
+ * @param {Heights} heights
+ * @param {number} top
+ * @param {number} height
+ */
+export function windowAt(heights, top, height) {
+  const beyond = 2 * height * overscanViewports;
+  return {
+    first: heights.indexAt(Math.max(0, top - beyond)),
+    last: heights.indexAt(top + height + beyond),
+  };
+}
+
+/**
+ * Where a viewport `top` pixels into the list in the page and `height` tall
+ * is in the list, the window moved to it if it does not hold the items
+ * near it: the viewport's top in the list, the first and last items to hold
+ * in the page, and what the page must scroll by, once the window moved, to
+ * show what it showed.
+ * @param {PositionMap} map
+ * @param {Heights} heights
+ * @param {number} top
+ * @param {number} height
+ */
+export function viewAt(map, heights, top, height) {
+  const at = map.viewTop(top, height);
+  const {first, last} = rangeAt(heights, at, height);
+  if (map.holds(first, last)) return {at, first, last, by: 0};
+  const near = windowAt(heights, at, height);
+  map.hold(near.first, near.last);
+  return {at, first, last, by: map.toPage(at) - top};
+}
+
+/**
  * The items from first to last and the one at `current`, in order.
  * @param {number} first
  * @param {number} last
@@ -42,16 +83,23 @@ export function wantedIndices(first, last, current) {
 }
 
 /**
- * The item at the top of a viewport `top` pixels into the list: what the
- * page must scroll by, once heights change, to keep it where it was.
+ * The point at the top of a viewport `top` pixels into the list in the
+ * page and `height` tall, or the list's end where the viewport reaches it:
+ * what the page must scroll by, once heights change, to keep it where it
+ * was.  The point at the top is in an item, and moves with it.
  * @param {Heights} heights
+ * @param {PositionMap} map
  * @param {number} top
+ * @param {number} height
  * @returns {() => number}
  */
-export function anchorAt(heights, top) {
-  const anchor = heights.indexAt(Math.max(0, top));
-  const offset = heights.before(anchor) - top;
-  return () => heights.before(anchor) - offset - top;
+export function anchorAt(heights, map, top, height) {
+  const end = map.height();
+  if (top + height >= end) return () => map.height() - end;
+  const at = map.toList(top);
+  const anchor = heights.indexAt(Math.max(0, at));
+  const into = at - heights.before(anchor);
+  return () => map.toPage(heights.before(anchor) + into) - top;
 }
 
 /**

@@ -1,5 +1,6 @@
-// Which items the list holds in the page, which keeps its place as heights
-// change, and the scroll that shows an item, over made-up heights.
+// Which items the list holds in the page and lays out one to one, and the
+// scroll that shows an item, over made-up heights; the anchoring is tried
+// with the page's positions in position_map.test.js.
 //
 //   node --test test/viewport.test.js
 
@@ -7,7 +8,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {Heights} from '../page/heights.js';
-import {anchorAt, mostItems, rangeAt, scrollToShow, wantedIndices} from '../page/viewport.js';
+import {mostItems, rangeAt, scrollToShow, wantedIndices, windowAt} from '../page/viewport.js';
 
 /** @param {number[]} values */
 function heightsOf(values) {
@@ -31,23 +32,21 @@ test('the range: a viewport beyond each edge, at most so many items', () => {
   assert.deepEqual(rangeAt(flat, 0, 800), {first: 0, last: mostItems - 1});
 });
 
+test('the window: the range and as much again beyond each edge', () => {
+  // 100 items of 10 px; a viewport of 50 px.
+  const heights = heightsOf(Array(100).fill(10));
+  for (const [top, first, last] of [
+           [0, 0, 15], [200, 10, 35], [955, 85, 99], [5000, 99, 99]]) {
+    assert.deepEqual(windowAt(heights, top, 50), {first, last}, `at ${top}`);
+    const range = rangeAt(heights, top, 50);
+    assert.ok(range.first >= first && range.last <= last);
+  }
+});
+
 test('the items wanted, with the keyboard\'s in its place', () => {
   assert.deepEqual(wantedIndices(3, 5, 4), [3, 4, 5]);
   assert.deepEqual(wantedIndices(3, 5, 0), [0, 3, 4, 5]);
   assert.deepEqual(wantedIndices(3, 5, 9), [3, 4, 5, 9]);
-});
-
-test('the item at the top keeps its place as heights above it change', () => {
-  const heights = heightsOf(Array(10).fill(100));
-  // 250 px in: item 2, 50 px of it above the viewport.
-  const moved = anchorAt(heights, 250);
-  heights.set(0, 130);
-  heights.set(1, 90);
-  assert.equal(moved(), 20);
-  // The item itself, or one below, changing moves nothing.
-  heights.set(2, 500);
-  heights.set(5, 1);
-  assert.equal(moved(), 20);
 });
 
 test('the scroll that shows an item', () => {
