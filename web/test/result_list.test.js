@@ -177,6 +177,145 @@ describe('the list', () => {
   });
 
   test(
+      'of 500,000 runs, far taller than an engine lays out: every item reached',
+      async (t) => {
+        const {context, page} = await openPage(browser());
+        const count = 500000;
+        const lines = numberedLines(count);
+        const froms = [0];
+        for (const line of lines) {
+          froms.push(froms[froms.length - 1] + line.length + 1);
+        }
+        const begun = performance.now();
+        await opened(page, 'half a million.txt', lines);
+        await waitForSummary(
+            page,
+            'half a million.txt: 500,000 lines: 500,000 decoded, 0 without answer');
+        t.diagnostic(`all in after ${
+            ((performance.now() - begun) / 1000).toFixed(1)} s`);
+        const number = (n) => n.toLocaleString('en');
+        const shown = (index) => ({
+          place: index + 1,
+          size: count,
+          where: `Line ${number(index + 1)}, from byte ${number(froms[index])}`,
+          output: nativeResult(lines[index]).output,
+          inView: true,
+          hit: true,
+        });
+        // Run in the page: what an item shows, whether it is wholly in the
+        // window, and whether a click at its middle would reach it.
+        const seen = (item) => {
+          const box = item.getBoundingClientRect();
+          const middle = document.elementFromPoint(
+              box.left + box.width / 2,
+              (Math.max(box.top, 0) + Math.min(box.bottom, innerHeight)) / 2);
+          return {
+            place: Number(item.getAttribute('aria-posinset')),
+            size: Number(item.getAttribute('aria-setsize')),
+            where: item.querySelector('.where')?.textContent,
+            output: item.querySelector('.output')?.textContent,
+            inView: box.top >= 0 && box.bottom <= innerHeight,
+            hit: item.contains(middle),
+          };
+        };
+        const focused = () =>
+            afterFrames(page, `() => (${seen})(document.activeElement)`, true);
+        // Every item wholly in the window, in order.
+        const inWindow = () => afterFrames(
+            page, `() => [...document.querySelectorAll('#results li')]
+                 .map(${seen}).filter((item) => item.inView)
+                 .sort((a, b) => a.place - b.place)`,
+            true);
+        const scrolled = (to) => page.evaluate((share) => {
+          document.activeElement.blur();
+          const list = document.getElementById('results');
+          const top = list.getBoundingClientRect().top + scrollY;
+          scrollTo(0, top + share * (list.offsetHeight - innerHeight));
+        }, to);
+        // The list is laid out, and far shorter than its items.
+        const laidOut = await page.evaluate(
+            () => document.getElementById('results').offsetHeight);
+        t.diagnostic(`the list is laid out ${laidOut} px tall`);
+        assert.ok(laidOut > 1e6 && laidOut < 17895697, `${laidOut} px`);
+
+        // From the keyboard, to each end and back.
+        await page.locator('#results li[tabindex="0"]').focus();
+        for (const [key, index] of [
+                 ['End', count - 1], ['ArrowUp', count - 2], ['Home', 0],
+                 ['End', count - 1]]) {
+          await page.keyboard.press(key);
+          assert.deepEqual(await focused(), shown(index), `after ${key}`);
+        }
+
+        // A drag of the scroll bar to the middle lands in proportion, and
+        // the items there read as the native program's runs.
+        await scrolled(0.5);
+        const middle = await inWindow();
+        assert.ok(middle.length > 0, 'no item in the window');
+        const at = middle[0].place - 1;
+        assert.ok(
+            Math.abs(at - count / 2) < count / 200,
+            `the middle of the scroll bar shows item ${at + 1}`);
+        assert.deepEqual(middle, middle.map((_, i) => shown(at + i)));
+        // Scrolls of a few hundred pixels move every item in the page as
+        // far, as the items laid out one to one move with the viewport.
+        const tops = () => page.evaluate(
+            () => Object.fromEntries(
+                [...document.querySelectorAll('#results li')].map(
+                    (item) =>
+                        [item.getAttribute('aria-posinset'),
+                         item.getBoundingClientRect().top])));
+        // The page scrolls by other than the step where the window moves.
+        let windowMoves = 0;
+        for (const step of [...Array(12).fill(300), ...Array(12).fill(-300)]) {
+          const before = await tops();
+          await page.evaluate((by) => {
+            window.scrolledFrom = scrollY;
+            scrollBy(0, by);
+          }, step);
+          await afterFrames(page, () => null, true);
+          if (await page.evaluate(() => scrollY - window.scrolledFrom) !==
+              step) {
+            ++windowMoves;
+          }
+          const after = await tops();
+          const moves = Object.keys(before)
+                            .filter((place) => place in after)
+                            .map((place) => after[place] - before[place]);
+          assert.ok(moves.length > 0, 'no item stayed in the page');
+          for (const move of moves) {
+            assert.ok(
+                Math.abs(move + step) <= 1,
+                `a scroll of ${step} px moved an item ${move} px`);
+          }
+        }
+        assert.ok(windowMoves > 1, `the window moved ${windowMoves} times`);
+        // On from there by the keyboard.
+        const [from] = await inWindow();
+        await page.locator(`#results li[aria-posinset="${from.place}"]`)
+            .click();
+        await page.keyboard.press('ArrowDown');
+        assert.deepEqual(await focused(), shown(from.place), 'ArrowDown');
+        await page.keyboard.press('PageDown');
+        const paged = await focused();
+        assert.ok(paged.place > from.place + 2, `PageDown to ${paged.place}`);
+        assert.deepEqual(paged, shown(paged.place - 1), 'PageDown');
+
+        // A scroll to the page's top, then to its bottom, shows the first
+        // item, then the last.
+        const scrolledTo = (y) => page.evaluate((to) => {
+          document.activeElement.blur();
+          scrollTo(0, to);
+        }, y);
+        await scrolledTo(0);
+        assert.deepEqual((await inWindow())[0], shown(0), 'at the top');
+        await scrolledTo(1e9);
+        const end = await inWindow();
+        assert.deepEqual(end[end.length - 1], shown(count - 1), 'at the end');
+        await context.close();
+      });
+
+  test(
       'Tab out and Shift+Tab back: the item left, wholly in view', async () => {
         const {context, page} = await openPage(browser());
         const lines = numberedLines(300);
