@@ -20,7 +20,7 @@
 
 // Three million CSS pixels: under Firefox's limit six times over, and
 // under Chromium's and WebKit's at up to eleven device pixels to a CSS
-// pixel, such as a zoom of 500% on a screen of two.  Some 35,000 results of
+// pixel, such as a zoom of 500% on a screen of two.  Some 30,000 results of
 // a line each fit in it one to one; the page around the list adds no more
 // than a few thousand pixels.
 export const mostHeight = 3e6;
