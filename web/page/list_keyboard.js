@@ -104,11 +104,16 @@ export class ListKeyboard {
 
   /**
    * Scrolls an item in the page wholly into view, if it fits and is not.
+   * One out of the window is scrolled to as the keyboard's moves are, even
+   * where the browser has shown it: it is shown at its scaled place, which
+   * the next frame would leave for the part of the list that the scroll
+   * stands for.
    * @param {Item} item
    */
   bringIntoView(item) {
     const box = item.element.getBoundingClientRect();
-    if (scrollToShow(box.top, box.height, innerHeight) !== 0) {
+    if (!this.list.map.holds(item.index, item.index) ||
+        scrollToShow(box.top, box.height, innerHeight) !== 0) {
       this.show(item.index);
     }
   }

@@ -300,6 +300,12 @@ describe('the list', () => {
         const paged = await focused();
         assert.ok(paged.place > from.place + 2, `PageDown to ${paged.place}`);
         assert.deepEqual(paged, shown(paged.place - 1), 'PageDown');
+        // Out to what follows the list, at the page's end, and back.
+        await page.keyboard.press('Tab');
+        await afterFrames(page, () => null, true);
+        await page.keyboard.press('Shift+Tab');
+        assert.deepEqual(
+            await focused(), shown(paged.place - 1), 'after Shift+Tab');
 
         // A scroll to the page's top, then to its bottom, shows the first
         // item, then the last.
