@@ -13,9 +13,9 @@
 // nothing in view.
 
 /**
- * The heights of the list's items, as Heights keeps them.
- * @typedef {Pick<import('./heights.js').Heights, 'before' | 'total' |
- *     'indexAt'>} Geometry
+ * Where the list's items start, as Heights keeps it.
+ * @typedef {Pick<import('./heights.js').Heights, 'before' | 'total'>}
+ *     Geometry
  */
 
 // Three million CSS pixels: under Firefox's limit six times over, and
@@ -51,8 +51,9 @@ export class PositionMap {
     const start = heights.before(this.first);
     const end = heights.before(this.last + 1);
     const inside = end - start;
-    if (total <= this.most)
+    if (total <= this.most) {
       return {total, height: total, start, end, top: start};
+    }
     // A window taller than the most is laid out whole all the same: no
     // engine can show its items scaled.
     const height = Math.max(this.most, inside);
