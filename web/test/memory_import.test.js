@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {leb128Bytes, withImportedMemory} from '../worker/memory_import.js';
+import {layoutOf} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
 import {WasiRun} from '../worker/wasi.js';
 
@@ -18,6 +19,7 @@ const id = {
   import: 2,
   memory: 5,
   export: 7,
+  global: 6,
   data: 11
 };
 const kind = {
@@ -26,6 +28,17 @@ const kind = {
 };
 const i32 = 0x7f;
 
+const signedLeb128Bytes = (value) => {
+  const bytes = [];
+  for (;;) {
+    const byte = value & 0x7f;
+    value >>= 7;
+    if ((value === 0 && !(byte & 0x40)) || (value === -1 && byte & 0x40)) {
+      return [...bytes, byte];
+    }
+    bytes.push(byte | 0x80);
+  }
+};
 const section =
     (which, contents) => [which, ...leb128Bytes(contents.length), ...contents];
 const name =
@@ -44,6 +57,10 @@ const exportMemory = section(id.export, [1, ...name('memory'), kind.memory, 0]);
 const data = section(
     id.data, [1, 0, 0x41, 16, 0x0b, 2, ...new TextEncoder().encode('hi')]);
 const custom = section(id.custom, [...name('note'), 1, 2, 3]);
+// (global (mut i32) (i32.const top)), and more globals after it.
+const stackPointer = (top, ...more) => section(id.global, [
+  1 + more.length, i32, 1, 0x41, ...signedLeb128Bytes(top), 0x0b, ...more.flat()
+]);
 
 const importsOf = (bytes) =>
     WebAssembly.Module.imports(new WebAssembly.Module(bytes));
@@ -121,8 +138,8 @@ describe('a memory that cannot be made an import', () => {
   test('the program tells why, and runs with a memory of its own', () => {
     const told = [];
     const program = Program.compile(
-        module(types, memory(0, 1), exportMemory, data), new WasiRun(),
-        (why) => told.push(why));
+        module(types, memory(0, 1), stackPointer(16), exportMemory, data),
+        new WasiRun(), (why) => told.push(why));
     assert.deepEqual(told, []);
     assert.notEqual(program.limits, null);
     // One that defines no memory cannot be rewritten, and runs without.
@@ -133,4 +150,80 @@ describe('a memory that cannot be made an import', () => {
     assert.equal(own.limits, null);
     assert.ok(own.instantiate().instance instanceof WebAssembly.Instance);
   });
+});
+
+describe('the layout of a memory', () => {
+  // (data (i32.const offset) "hi"), active in memory 0 as flags 0 give it,
+  // or as flags 2 and memory index 0 do.
+  const dataAt = (offset, flags = [0]) => section(
+      id.data,
+      [1, ...flags, 0x41, ...signedLeb128Bytes(offset), 0x0b, 2, 0x68, 0x69]);
+  const cases = [
+    [
+      'the stack below the data', [stackPointer(4096), dataAt(4096)],
+      {below: 4098}
+    ],
+    [
+      'a data segment given its memory',
+      [stackPointer(4096), dataAt(5000, [2, 0])], {below: 5002}
+    ],
+    ['no data', [stackPointer(100000)], {below: 100000}],
+    [
+      'a stack pointer of 5 LEB128 bytes', [stackPointer(2 ** 30)],
+      {below: 2 ** 30}
+    ],
+    [
+      'other globals after the stack pointer',
+      [stackPointer(4096, [i32, 0, 0x41, 1, 0x0b]), dataAt(4096)], {below: 4098}
+    ],
+    ['no global', [dataAt(16)], /defines no global/],
+    [
+      'a first global that is constant',
+      [section(id.global, [1, i32, 0, 0x41, 16, 0x0b]), dataAt(16)],
+      /first global is no stack pointer/
+    ],
+    [
+      'a first global of 64 bits',
+      [section(id.global, [1, 0x7e, 1, 0x42, 16, 0x0b]), dataAt(16)],
+      /first global is no stack pointer/
+    ],
+    [
+      'the data below the stack, as where the stack is not first',
+      [stackPointer(4096), dataAt(1024)], /segment 0 is below the stack's top/
+    ],
+    [
+      'a passive data segment',
+      [stackPointer(16), section(id.data, [1, 1, 2, 0x68, 0x69])],
+      /segment 0 is not active/
+    ],
+  ];
+  for (const [title, sections, expected] of cases) {
+    test(title, () => {
+      const bytes = module(memory(0, 1), ...sections);
+      const imported = withImportedMemory(bytes);
+      assert.ok(!('refused' in imported), imported.refused);
+      const layout =
+          layoutOf(imported.bytes, new WebAssembly.Module(imported.bytes));
+      if (expected instanceof RegExp) {
+        assert.match(layout.refused, expected);
+      } else {
+        assert.deepEqual(layout, expected);
+      }
+    });
+  }
+
+  test(
+      'the program told that its memory has no layout clears all of it', () => {
+        const told = [];
+        const program = Program.compile(
+            module(memory(0, 1), dataAt(16)), new WasiRun(),
+            (why) => told.push(why));
+        assert.equal(told.length, 1);
+        assert.match(told[0], /clears all of its memory.*no global/);
+        const bytes =
+            new Uint8Array(program.freshMemory(program.limits).buffer);
+        bytes.fill(0xa5);
+        program.freshMemory(program.limits);
+        assert.ok(bytes.every((byte) => byte === 0), 'a byte was not cleared');
+      });
 });

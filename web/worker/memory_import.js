@@ -1,8 +1,9 @@
 // The module as the page runs it: the released one with its memory, the one
 // it defines and exports, made an import instead, and nothing else changed.
-// The worker then gives every run the same memory, zeroed first, which is
-// the state a memory of the run's own would start in: the instance writes
-// the data segments into it as it would into a new one.  A new memory for
+// The worker then gives every run the same memory, zeroed first where the
+// runs before can have written (memory_layout.js), which is the state a
+// memory of the run's own would start in: the instance writes the data
+// segments into it as it would into a new one.  A new memory for
 // each run costs more than the run: the browser maps it afresh and faults
 // it in page by page, and collects the old ones.
 
@@ -24,7 +25,7 @@ const hasMaximum = 1;
  * @param {Uint8Array} bytes
  * @param {number} at
  */
-function leb128(bytes, at) {
+export function leb128(bytes, at) {
   let value = 0;
   let shift = 0;
   let byte;
@@ -67,6 +68,24 @@ function joined(chunks) {
 }
 
 /**
+ * Each section of the module: its id, where it starts, where its contents
+ * start, and where it ends.
+ * @param {Uint8Array} bytes
+ * @returns {{id: number, start: number, contents: number, end: number}[]}
+ */
+export function sectionsOf(bytes) {
+  const sections = [];
+  for (let at = headerSize; at < bytes.length;) {
+    const id = bytes[at];
+    const size = leb128(bytes, at + 1);
+    sections.push(
+        {id, start: at, contents: size.end, end: size.end + size.value});
+    at = size.end + size.value;
+  }
+  return sections;
+}
+
+/**
  * The limits of a memory, in pages of 64 KiB, as WebAssembly.Memory takes
  * them.
  * @typedef {{initial: number, maximum: number | undefined}} Limits
@@ -82,14 +101,7 @@ function joined(chunks) {
  * @returns {Imported | Refused}
  */
 export function withImportedMemory(bytes) {
-  const sections = [];
-  for (let at = headerSize; at < bytes.length;) {
-    const id = bytes[at];
-    const size = leb128(bytes, at + 1);
-    sections.push(
-        {id, start: at, contents: size.end, end: size.end + size.value});
-    at = size.end + size.value;
-  }
+  const sections = sectionsOf(bytes);
   const memories = sections.filter((found) => found.id === section.memory);
   if (memories.length !== 1) {
     return {refused: `it has ${memories.length} memory sections, not one`};

@@ -2,6 +2,7 @@
 // run, over a memory as a new one would start.
 
 import {memoryImport, withImportedMemory} from './memory_import.js';
+import {clearedSpans, layoutOf} from './memory_layout.js';
 import {unknownCall, wasiModule} from './wasi.js';
 
 /** @typedef {import('./wasi.js').WasiRun} WasiRun */
@@ -12,7 +13,8 @@ export class Program {
   /**
    * The module of those bytes, with its memory imported where it can be;
    * where it cannot, each instance makes its own memory, and why is told
-   * through refused.
+   * through refused.  Where the layout of its memory cannot be read from
+   * it, each run clears all of the memory, and why is told too.
    * @param {Uint8Array<ArrayBuffer>} moduleBytes
    * @param {WasiRun} wasi the run whose calls every instance imports
    * @param {(why: string) => void} refused
@@ -25,8 +27,13 @@ export class Program {
     } else if (!WebAssembly.validate(imported.bytes)) {
       refused(ownMemory + 'the module with its memory imported is invalid');
     } else {
+      const module = new WebAssembly.Module(imported.bytes);
+      const layout = layoutOf(imported.bytes, module);
+      if ('refused' in layout) {
+        refused(`each run clears all of its memory, since ${layout.refused}`);
+      }
       return new Program(
-          new WebAssembly.Module(imported.bytes), imported.limits, wasi);
+          module, imported.limits, wasi, 'refused' in layout ? null : layout);
     }
     return new Program(new WebAssembly.Module(moduleBytes), null, wasi);
   }
@@ -37,12 +44,15 @@ export class Program {
    *     memory that the module imports, or null if it makes its own
    * @param {WasiRun} wasi the run under way, whose calls every instance
    *     imports
+   * @param {import('./memory_layout.js').Layout | null} [layout] that of
+   *     the imported memory, or null to clear all of it before each run
    */
-  constructor(module, limits, wasi) {
+  constructor(module, limits, wasi, layout = null) {
     this.module = module;
     this.wasi = wasi;
     const {calls} = wasi;
     this.limits = limits;
+    this.layout = layout;
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;
     // The imports of every instance: the WASI calls that the module
@@ -61,7 +71,8 @@ export class Program {
 
   /**
    * A memory for the next run, all zero and of the size that the module
-   * asks for: the one before, cleared, unless the last run grew it.
+   * asks for: the one before, cleared where the runs since it was last
+   * cleared can have written, unless the last run grew it.
    * @param {import('./memory_import.js').Limits} limits
    */
   freshMemory(limits) {
@@ -73,8 +84,13 @@ export class Program {
         [memoryImport.module]: {[memoryImport.name]: this.memory},
       };
     } else {
-      new Uint8Array(this.memory.buffer).fill(0);
+      const bytes = new Uint8Array(this.memory.buffer);
+      for (const [start, end] of clearedSpans(
+               this.layout, this.wasi.reach, bytes.length)) {
+        bytes.fill(0, start, end);
+      }
     }
+    this.wasi.reach = 0;
     return this.memory;
   }
 
