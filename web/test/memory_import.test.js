@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
+import {KeptInstance, withStateExported} from '../worker/instance_state.js';
 import {leb128Bytes, withImportedMemory} from '../worker/memory_import.js';
 import {layoutOf} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
@@ -159,22 +160,16 @@ describe('the layout of a memory', () => {
       id.data,
       [1, ...flags, 0x41, ...signedLeb128Bytes(offset), 0x0b, 2, 0x68, 0x69]);
   const cases = [
-    [
-      'the stack below the data', [stackPointer(4096), dataAt(4096)],
-      {below: 4098}
-    ],
+    ['the stack below the data', [stackPointer(4096), dataAt(4096)], 4098],
     [
       'a data segment given its memory',
-      [stackPointer(4096), dataAt(5000, [2, 0])], {below: 5002}
+      [stackPointer(4096), dataAt(5000, [2, 0])], 5002
     ],
-    ['no data', [stackPointer(100000)], {below: 100000}],
-    [
-      'a stack pointer of 5 LEB128 bytes', [stackPointer(2 ** 30)],
-      {below: 2 ** 30}
-    ],
+    ['no data', [stackPointer(100000)], 100000],
+    ['a stack pointer of 5 LEB128 bytes', [stackPointer(2 ** 30)], 2 ** 30],
     [
       'other globals after the stack pointer',
-      [stackPointer(4096, [i32, 0, 0x41, 1, 0x0b]), dataAt(4096)], {below: 4098}
+      [stackPointer(4096, [i32, 0, 0x41, 1, 0x0b]), dataAt(4096)], 4098
     ],
     ['no global', [dataAt(16)], /defines no global/],
     [
@@ -207,7 +202,10 @@ describe('the layout of a memory', () => {
       if (expected instanceof RegExp) {
         assert.match(layout.refused, expected);
       } else {
-        assert.deepEqual(layout, expected);
+        assert.equal(layout.below, expected);
+        assert.deepEqual(
+            layout.segments.map(({at, bytes}) => [at, [...bytes]]),
+            sections.length > 1 ? [[expected - 2, [0x68, 0x69]]] : []);
       }
     });
   }
@@ -226,4 +224,78 @@ describe('the layout of a memory', () => {
         program.freshMemory(program.limits);
         assert.ok(bytes.every((byte) => byte === 0), 'a byte was not cleared');
       });
+});
+
+describe('the state of an instance kept for run after run', () => {
+  // (type (func)), (import "m" "f" (func)) and (start 0).
+  const noParams = section(id.type, [1, 0x60, 0, 0]);
+  const importF = section(id.import, [1, ...name('m'), ...name('f'), 0, 0]);
+  const start = section(8, [0]);
+  // (table 1 funcref), and a passive element segment of no functions.
+  const table = section(4, [1, 0x70, 0, 1]);
+  const passive = section(9, [1, 1, 0, 0]);
+  const cases = [
+    [
+      'a start function', [noParams, importF, memory(0, 1), start],
+      /start function/
+    ],
+    [
+      'an imported global',
+      [
+        section(id.import, [1, ...name('m'), ...name('g'), 3, i32, 0]),
+        memory(0, 1)
+      ],
+      /imports a global or a table/
+    ],
+    [
+      'a passive element segment', [table, memory(0, 1), passive],
+      /element segment 0/
+    ],
+  ];
+  for (const [title, sections, reason] of cases) {
+    test(`${title} is refused, saying why`, () => {
+      const bytes = module(...sections);
+      const refused = withStateExported(bytes, new WebAssembly.Module(bytes));
+      assert.match(refused.refused, reason);
+    });
+  }
+
+  test('its globals that change and its tables are set back', () => {
+    // A stack pointer at 16, a constant global, and a mutable i64.
+    const globals = section(id.global, [
+      3, i32, 1, 0x41, 16, 0x0b, i32, 0, 0x41, 5, 0x0b, 0x7e, 1, 0x42,
+      ...signedLeb128Bytes(-3), 0x0b
+    ]);
+    const bytes = withImportedMemory(
+                      module(table, memory(0, 1), globals, exportMemory, data))
+                      .bytes;
+    const exported = withStateExported(bytes, new WebAssembly.Module(bytes));
+    assert.ok(!('refused' in exported), exported.refused);
+    assert.deepEqual(exported.state, {
+      globals: [
+        {name: 'kept state: global 0', value: 16},
+        {name: 'kept state: global 2', value: -3n}
+      ],
+      tables: ['kept state: table 0'],
+    });
+    const memoryGiven = new WebAssembly.Memory({initial: 1});
+    const instance = new WebAssembly.Instance(
+        new WebAssembly.Module(exported.bytes), {env: {memory: memoryGiven}});
+    const layout = layoutOf(bytes, new WebAssembly.Module(bytes));
+    const kept =
+        new KeptInstance(instance, memoryGiven, exported.state, layout);
+    const {exports} = instance;
+    exports['kept state: global 0'].value = 1000;
+    exports['kept state: global 2'].value = 7n;
+    new Uint8Array(memoryGiven.buffer).fill(0, 16, 18);
+    assert.ok(kept.setBack());
+    assert.equal(exports['kept state: global 0'].value, 16);
+    assert.equal(exports['kept state: global 2'].value, -3n);
+    assert.equal(
+        Buffer.from(memoryGiven.buffer, 16, 2).toString('latin1'), 'hi',
+        'the data segment is not written again');
+    // A table that grew cannot be set back: a new instance is made.
+    exports['kept state: table 0'].grow(1);
+    assert.equal(kept.setBack(), false);
+  });
 });

@@ -70,7 +70,8 @@ test('the WASI calls are those that the module imports', () => {
 
 // Runs of each kind, each the first of a worker's: a line typed, or the
 // first run over a file; `failing` makes every read fail, so that the
-// program keeps the reason in its statics.
+// program keeps the reason in its statics, and `throwing` every write
+// throw.
 const runKinds = [
   ['a decoded line', {line: 'uijt jt b uftu.'}],
   ['a line without a clue word', {line: 'abc def'}],
@@ -87,15 +88,22 @@ const runKinds = [
     {file: `uif ${'b'.repeat(8187)}\nuif b\n`}
   ],
   ['a line whose read fails', {line: 'gur png', failing: true}],
+  // As a host that stops a run from a call: the run ends with the program's
+  // stack still in use.
+  ['a line whose write throws', {line: 'gur png', throwing: true}],
 ];
 
 // The page's runs on a worker of their own, after a run of that kind; the
 // memory that the run left, the layout that the worker read from the module,
 // and how far the WASI calls reached.
-function afterRun({line, file, failing = false}) {
+function afterRun({line, file, failing = false, throwing = false}) {
   const wasi = new WasiRun();
-  const {fd_read: read} = wasi.calls;
+  const {fd_read: read, fd_write: write} = wasi.calls;
   wasi.calls.fd_read = (...args) => failing ? errno.badf : read(...args);
+  wasi.calls.fd_write = (...args) => {
+    if (throwing) throw new Error('the write was stopped');
+    return write(...args);
+  };
   const runs =
       new Runs(Program.compile(moduleBytes, wasi, (why) => assert.fail(why)));
   if (file === undefined) {
@@ -146,6 +154,42 @@ describe('the worker\'s kept memory', () => {
           Buffer.compare(new Uint8Array(memory.buffer), start) === 0,
           `after ${kind}, the memory differs from a new one`);
     }
+  });
+
+  // The globals and tables that an instance holds besides its memory, as
+  // the module exports them to the worker.
+  const stateOf = (program, instance) => ({
+    globals:
+        program.state.globals.map(({name}) => instance.exports[name].value),
+    tables: program.state.tables.map((name) => {
+      const table = instance.exports[name];
+      return Array.from({length: table.length}, (_, i) => table.get(i));
+    }),
+  });
+
+  test('sets its one instance back as a new instance starts', () => {
+    const changed = [];
+    for (const [kind, run] of runKinds) {
+      const {runs: {program}} = afterRun(run);
+      const {instance} = program.kept;
+      const first = stateOf(program, new WebAssembly.Instance(program.module, {
+        ...program.imports,
+        env: {memory: new WebAssembly.Memory(program.limits)}
+      }));
+      const {globals} = stateOf(program, instance);
+      if (globals.some((value, i) => value !== first.globals[i])) {
+        changed.push(kind);
+      }
+      const tables = program.kept.tables.map(({entries}) => entries);
+      assert.equal(
+          program.instantiate().instance, instance, 'a new instance was made');
+      const now = stateOf(program, instance);
+      assert.deepEqual(
+          now.globals, first.globals, `after ${kind}, the globals differ`);
+      assert.deepEqual(now.tables, tables, `after ${kind}, a table differs`);
+    }
+    // Without which the globals' setting back would not be shown.
+    assert.notDeepEqual(changed, [], 'no run left a global changed');
   });
 
   // The runs above would show a clearing with any of these faults.

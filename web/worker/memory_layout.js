@@ -16,7 +16,7 @@
 // program writes nowhere in between, worker.test.js shows over runs of every
 // kind, beside the planted faults that it must catch.
 
-import {leb128, sectionsOf} from './memory_import.js';
+import {constantAt, leb128, sectionsOf} from './memory_import.js';
 
 const section = {
   global: 6,
@@ -24,8 +24,6 @@ const section = {
 };
 const i32 = 0x7f;
 const mutable = 1;
-const i32Const = 0x41;
-const end = 0x0b;
 const pageSize = 65536;
 
 /**
@@ -35,41 +33,11 @@ const pageSize = 65536;
 export const pastReach = 4096;
 
 /**
- * Below `below`, the stack and the data segments: cleared whole.
- * @typedef {{below: number}} Layout
+ * Below `below`, the stack and the data segments: cleared whole; and each
+ * data segment, where it goes and its bytes.
+ * @typedef {{below: number, segments: {at: number, bytes: Uint8Array}[]}}
+ *     Layout
  */
-
-/**
- * A signed LEB128 number of at most 32 bits at bytes[at]: its value and
- * where it ends.
- * @param {Uint8Array} bytes
- * @param {number} at
- */
-function signedLeb128(bytes, at) {
-  let value = 0;
-  let shift = 0;
-  let byte;
-  do {
-    byte = bytes[at++];
-    value |= (byte & 0x7f) << shift;
-    shift += 7;
-  } while (byte & 0x80 && shift < 35);
-  if (shift < 32 && byte & 0x40) value |= -1 << shift;
-  return {value, end: at};
-}
-
-/**
- * The value of a constant expression `i32.const N end` at bytes[at], or null
- * if it is any other, and where it ends.
- * @param {Uint8Array} bytes
- * @param {number} at
- */
-function constant(bytes, at) {
-  if (bytes[at] !== i32Const) return {value: null, end: at};
-  const number = signedLeb128(bytes, at + 1);
-  if (bytes[number.end] !== end) return {value: null, end: number.end};
-  return {value: number.value >>> 0, end: number.end + 1};
-}
 
 /**
  * The layout of the memory of the module of those bytes, or why it cannot be
@@ -92,12 +60,15 @@ export function layoutOf(bytes, module) {
   const globalCount = leb128(bytes, globals.contents);
   const [type, mutability] =
       bytes.subarray(globalCount.end, globalCount.end + 2);
-  const stackTop = constant(bytes, globalCount.end + 2).value;
+  const stackPointer = constantAt(bytes, globalCount.end + 2);
   if (globalCount.value === 0 || type !== i32 || mutability !== mutable ||
-      stackTop === null) {
+      stackPointer?.type !== 'i32') {
     return {refused: 'its first global is no stack pointer'};
   }
+  const stackTop = /** @type {number} */ (stackPointer.value) >>> 0;
   let below = stackTop;
+  /** @type {Layout['segments']} */
+  const segments = [];
   const data = sections.find(({id}) => id === section.data);
   if (data) {
     const count = leb128(bytes, data.contents);
@@ -111,19 +82,22 @@ export function layoutOf(bytes, module) {
       } else if (flags.value !== 0) {
         return {refused: `its data segment ${i} is not active in its memory`};
       }
-      const offset = constant(bytes, offsetAt);
-      if (offset.value === null) {
+      const offset = constantAt(bytes, offsetAt);
+      if (offset?.type !== 'i32') {
         return {refused: `its data segment ${i} has no constant offset`};
       }
-      if (offset.value < stackTop) {
+      const start = /** @type {number} */ (offset.value) >>> 0;
+      if (start < stackTop) {
         return {refused: `its data segment ${i} is below the stack's top`};
       }
       const size = leb128(bytes, offset.end);
-      below = Math.max(below, offset.value + size.value);
+      segments.push(
+          {at: start, bytes: bytes.subarray(size.end, size.end + size.value)});
+      below = Math.max(below, start + size.value);
       at = size.end + size.value;
     }
   }
-  return {below};
+  return {below, segments};
 }
 
 /**

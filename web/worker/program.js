@@ -1,6 +1,7 @@
 // The program: its module compiled once, and an instance of it for each
 // run, over a memory as a new one would start.
 
+import {KeptInstance, withStateExported} from './instance_state.js';
 import {memoryImport, withImportedMemory} from './memory_import.js';
 import {clearedSpans, layoutOf} from './memory_layout.js';
 import {unknownCall, wasiModule} from './wasi.js';
@@ -31,9 +32,17 @@ export class Program {
       const layout = layoutOf(imported.bytes, module);
       if ('refused' in layout) {
         refused(`each run clears all of its memory, since ${layout.refused}`);
+        return new Program(module, imported.limits, wasi);
+      }
+      const exported = withStateExported(imported.bytes, module);
+      if ('refused' in exported) {
+        refused(
+            `each run makes an instance of its own, since ${exported.refused}`);
+        return new Program(module, imported.limits, wasi, layout);
       }
       return new Program(
-          module, imported.limits, wasi, 'refused' in layout ? null : layout);
+          new WebAssembly.Module(exported.bytes), imported.limits, wasi, layout,
+          exported.state);
     }
     return new Program(new WebAssembly.Module(moduleBytes), null, wasi);
   }
@@ -46,13 +55,19 @@ export class Program {
    *     imports
    * @param {import('./memory_layout.js').Layout | null} [layout] that of
    *     the imported memory, or null to clear all of it before each run
+   * @param {import('./instance_state.js').StateExports | null} [state] the
+   *     exports through which one instance is set back for each run, or
+   *     null for an instance of each run's own
    */
-  constructor(module, limits, wasi, layout = null) {
+  constructor(module, limits, wasi, layout = null, state = null) {
     this.module = module;
     this.wasi = wasi;
     const {calls} = wasi;
     this.limits = limits;
     this.layout = layout;
+    this.state = state;
+    /** @type {KeptInstance | null} */
+    this.kept = null;
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;
     // The imports of every instance: the WASI calls that the module
@@ -95,7 +110,7 @@ export class Program {
   }
 
   /**
-   * A new instance and its memory.
+   * An instance as new and its memory.
    * @returns {{instance: WebAssembly.Instance, memory: WebAssembly.Memory}}
    */
   instantiate() {
@@ -107,7 +122,14 @@ export class Program {
       };
     }
     const memory = this.freshMemory(this.limits);
+    const {kept} = this;
+    if (kept !== null && kept.memory === memory && kept.setBack()) {
+      return {instance: kept.instance, memory};
+    }
     const instance = new WebAssembly.Instance(this.module, this.imports);
+    if (this.state !== null && this.layout !== null) {
+      this.kept = new KeptInstance(instance, memory, this.state, this.layout);
+    }
     return {instance, memory};
   }
 }
