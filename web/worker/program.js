@@ -1,5 +1,6 @@
-// The program: its module compiled once, and an instance of it for each
-// run, over a memory as a new one would start.
+// The program: its module compiled once, and for each run an instance of
+// it, over a memory, both as new ones would start: where the module allows,
+// one instance and one memory, set back before each run.
 
 import {KeptInstance, withStateExported} from './instance_state.js';
 import {memoryImport, withImportedMemory} from './memory_import.js';
