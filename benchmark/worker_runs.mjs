@@ -1,17 +1,17 @@
 // The runs a second of pages' workers, side by side, under Node.js and in
-// headless Chromium:
+// headless browsers:
 //
-//   node benchmark/worker_runs.mjs PAGE.html... [-- CHROMIUM]
+//   node benchmark/worker_runs.mjs PAGE.html... [-- ENGINE=PATH...]
 //
 // Each page's worker, made from the page's own source with the page's own
 // module, runs one file of short lines (alike to typed text: about half of
 // them decode, a few bytes each) from the file's message to the last of its
 // runs, with nothing shown.  Under Node.js the worker is a worker thread
-// given the worker's globals; in Chromium (CHROMIUM, the browser's path, if
-// given) a page's Worker.  ROUNDS rounds (5 unless given), the pages in a new
-// order each round, the fastest of each kept; the output is a markdown table
-// of runs a second, each page's beside the first page's as a ratio, with the
-// machine's load average before and after.
+// given the worker's globals; in each browser given (chromium=PATH or
+// firefox=PATH) a page's Worker.  ROUNDS rounds (5 unless given), the pages in
+// a new order each round, the fastest of each kept; the output is a markdown
+// table of runs a second, each page's beside the first page's as a ratio, with
+// the machine's load average before and after.
 
 import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -23,11 +23,14 @@ import {Worker} from 'node:worker_threads';
 const split = process.argv.indexOf('--');
 const pagePaths = process.argv.slice(2, split < 0 ? undefined : split)
                       .map((name) => path.resolve(name));
-const chromium = split < 0 ? undefined : process.argv[split + 1];
+// Each browser given, as ENGINE=PATH: chromium or firefox.
+const browserPaths = split < 0 ?
+    [] :
+    process.argv.slice(split + 1).map((given) => given.split(/=(.*)/s, 2));
 const rounds = Number(process.env.ROUNDS ?? 5);
 if (pagePaths.length === 0) {
   console.error(
-      'usage: node benchmark/worker_runs.mjs PAGE.html... [-- CHROMIUM]');
+      'usage: node benchmark/worker_runs.mjs PAGE.html... [-- ENGINE=PATH...]');
   process.exit(2);
 }
 
@@ -90,8 +93,8 @@ async function nodeRun({source, module}) {
   return spent;
 }
 
-// The same in a Worker of a Chromium page.
-async function chromiumRun(browser, {source, module}) {
+// The same in a Worker of a browser's page.
+async function browserRun(browser, {source, module}) {
   const page = await browser.newPage();
   const spent =
       await page.evaluate(async (source, module, fileText, headLength) => {
@@ -127,8 +130,8 @@ const workers = pagePaths.map(workerOf);
 const hosts = {
   node: (worker) => nodeRun(worker)
 };
-let browser = null;
-if (chromium) {
+const browsers = [];
+if (browserPaths.length > 0) {
   // The web tests' own puppeteer-core, from web/node_modules.
   const web =
       path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../web');
@@ -136,9 +139,16 @@ if (chromium) {
       await import(pathToFileURL(createRequire(path.join(web, 'package.json'))
                                      .resolve('puppeteer-core'))
                        .href);
-  browser = await puppeteer.launch(
-      {executablePath: chromium, args: ['--no-sandbox']});
-  hosts.chromium = (worker) => chromiumRun(browser, worker);
+  for (const [engine, executablePath] of browserPaths) {
+    const browser = await puppeteer.launch({
+      browser: engine === 'firefox' ? 'firefox' : 'chrome',
+      executablePath,
+      headless: true,
+      ...(engine === 'chromium' && {args: ['--no-sandbox']}),
+    });
+    browsers.push(browser);
+    hosts[engine] = (worker) => browserRun(browser, worker);
+  }
 }
 
 const loadBefore = loadavg();
@@ -154,7 +164,7 @@ for (let round = 0; round < rounds; ++round) {
     }
   }
 }
-await browser?.close();
+for (const browser of browsers) await browser.close();
 const loadAfter = loadavg();
 
 const perSecond = (milliseconds) => runsInFile / (milliseconds / 1000);
