@@ -13,7 +13,6 @@
 import {constantAt, leb128, leb128Bytes, nameBytes, sectionsOf, withEntries} from './memory_import.js';
 
 const section = {
-  import: 2,
   table: 4,
   global: 6,
   export: 7,

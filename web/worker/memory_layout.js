@@ -30,7 +30,7 @@ const pageSize = 65536;
  * The bytes past the furthest that the WASI calls reached that a run clears
  * too.
  */
-export const pastReach = 4096;
+const pastReach = 4096;
 
 /**
  * Below `below`, the stack and the data segments: cleared whole; and each
