@@ -48,9 +48,11 @@ const fileRunning = () =>
 const {folder} = setUp({browser: false, folder: 'unshift-axe-'});
 let longFile;
 before(() => {
-  // Long enough to be running still after axe-core has gone over the page.
+  // Long enough to be running still after axe-core has gone over the page,
+  // at a few microseconds a run: its progress shows only after a quarter of
+  // a second.
   longFile = path.join(folder(), 'long.txt');
-  const lines = numberedLines(40000, 10).map((line) => `${line}\n`);
+  const lines = numberedLines(400000, 10).map((line) => `${line}\n`);
   writeFileSync(longFile, 'hello world\n' + lines.join(''));
 });
 

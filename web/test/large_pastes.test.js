@@ -94,19 +94,20 @@ describe('large pastes', () => {
         for (const [line] of event.data.results) window.ran.add(line);
       });
     });
-    // Each text as the page sees it, at once, and the edit as soon as the
-    // first lines have run: a real paste and select-all in a box of 10,000
-    // lines take seconds on a loaded machine, in which the worker may well
-    // run every line.
-    const setLines = (text) => page.evaluate((text) => {
-      const box = document.getElementById('lines');
-      box.value = text;
-      box.dispatchEvent(new InputEvent('input', {inputType: 'insertText'}));
-    }, text);
+    // Each text as the page sees it, at once, and the edit in the same
+    // task as the first text: a real paste and select-all in a box of
+    // 10,000 lines take seconds on a loaded machine, and a round trip from
+    // the test to the page can take longer than the worker's runs of every
+    // line.  The worker takes the edit between two of its slices, after the
+    // first at most, and a slice of about 12 ms is far from 10,000 runs.
     const superseded = linesOf(manyLines(10000));
-    await setLines(superseded.join('\n'));
-    await page.waitForFunction(() => window.ran.size > 0);
-    await setLines('gur png\nhello world');
+    await page.evaluate((texts) => {
+      const box = document.getElementById('lines');
+      for (const text of texts) {
+        box.value = text;
+        box.dispatchEvent(new InputEvent('input', {inputType: 'insertText'}));
+      }
+    }, [superseded.join('\n'), 'gur png\nhello world']);
     await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
     assert.deepEqual(
         await shownResults(page), ['gur png', 'hello world'].map(nativeResult));

@@ -7,7 +7,9 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
+import {KeptInstance, withStateExported} from '../worker/instance_state.js';
 import {leb128Bytes, withImportedMemory} from '../worker/memory_import.js';
+import {layoutOf} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
 import {WasiRun} from '../worker/wasi.js';
 
@@ -18,6 +20,7 @@ const id = {
   import: 2,
   memory: 5,
   export: 7,
+  global: 6,
   data: 11
 };
 const kind = {
@@ -26,6 +29,17 @@ const kind = {
 };
 const i32 = 0x7f;
 
+const signedLeb128Bytes = (value) => {
+  const bytes = [];
+  for (;;) {
+    const byte = value & 0x7f;
+    value >>= 7;
+    if ((value === 0 && !(byte & 0x40)) || (value === -1 && byte & 0x40)) {
+      return [...bytes, byte];
+    }
+    bytes.push(byte | 0x80);
+  }
+};
 const section =
     (which, contents) => [which, ...leb128Bytes(contents.length), ...contents];
 const name =
@@ -44,6 +58,10 @@ const exportMemory = section(id.export, [1, ...name('memory'), kind.memory, 0]);
 const data = section(
     id.data, [1, 0, 0x41, 16, 0x0b, 2, ...new TextEncoder().encode('hi')]);
 const custom = section(id.custom, [...name('note'), 1, 2, 3]);
+// (global (mut i32) (i32.const top)), and more globals after it.
+const stackPointer = (top, ...more) => section(id.global, [
+  1 + more.length, i32, 1, 0x41, ...signedLeb128Bytes(top), 0x0b, ...more.flat()
+]);
 
 const importsOf = (bytes) =>
     WebAssembly.Module.imports(new WebAssembly.Module(bytes));
@@ -121,8 +139,8 @@ describe('a memory that cannot be made an import', () => {
   test('the program tells why, and runs with a memory of its own', () => {
     const told = [];
     const program = Program.compile(
-        module(types, memory(0, 1), exportMemory, data), new WasiRun(),
-        (why) => told.push(why));
+        module(types, memory(0, 1), stackPointer(16), exportMemory, data),
+        new WasiRun(), (why) => told.push(why));
     assert.deepEqual(told, []);
     assert.notEqual(program.limits, null);
     // One that defines no memory cannot be rewritten, and runs without.
@@ -132,5 +150,152 @@ describe('a memory that cannot be made an import', () => {
     assert.match(told[0], /memory of its own.*0 memory sections/);
     assert.equal(own.limits, null);
     assert.ok(own.instantiate().instance instanceof WebAssembly.Instance);
+  });
+});
+
+describe('the layout of a memory', () => {
+  // (data (i32.const offset) "hi"), active in memory 0 as flags 0 give it,
+  // or as flags 2 and memory index 0 do.
+  const dataAt = (offset, flags = [0]) => section(
+      id.data,
+      [1, ...flags, 0x41, ...signedLeb128Bytes(offset), 0x0b, 2, 0x68, 0x69]);
+  const cases = [
+    ['the stack below the data', [stackPointer(4096), dataAt(4096)], 4098],
+    [
+      'a data segment given its memory',
+      [stackPointer(4096), dataAt(5000, [2, 0])], 5002
+    ],
+    ['no data', [stackPointer(100000)], 100000],
+    ['a stack pointer of 5 LEB128 bytes', [stackPointer(2 ** 30)], 2 ** 30],
+    [
+      'other globals after the stack pointer',
+      [stackPointer(4096, [i32, 0, 0x41, 1, 0x0b]), dataAt(4096)], 4098
+    ],
+    ['no global', [dataAt(16)], /defines no global/],
+    [
+      'a first global that is constant',
+      [section(id.global, [1, i32, 0, 0x41, 16, 0x0b]), dataAt(16)],
+      /first global is no stack pointer/
+    ],
+    [
+      'a first global of 64 bits',
+      [section(id.global, [1, 0x7e, 1, 0x42, 16, 0x0b]), dataAt(16)],
+      /first global is no stack pointer/
+    ],
+    [
+      'the data below the stack, as where the stack is not first',
+      [stackPointer(4096), dataAt(1024)], /segment 0 is below the stack's top/
+    ],
+    [
+      'a passive data segment',
+      [stackPointer(16), section(id.data, [1, 1, 2, 0x68, 0x69])],
+      /segment 0 is not active/
+    ],
+  ];
+  for (const [title, sections, expected] of cases) {
+    test(title, () => {
+      const bytes = module(memory(0, 1), ...sections);
+      const imported = withImportedMemory(bytes);
+      assert.ok(!('refused' in imported), imported.refused);
+      const layout =
+          layoutOf(imported.bytes, new WebAssembly.Module(imported.bytes));
+      if (expected instanceof RegExp) {
+        assert.match(layout.refused, expected);
+      } else {
+        assert.equal(layout.below, expected);
+        assert.deepEqual(
+            layout.segments.map(({at, bytes}) => [at, [...bytes]]),
+            sections.length > 1 ? [[expected - 2, [0x68, 0x69]]] : []);
+      }
+    });
+  }
+
+  test(
+      'the program told that its memory has no layout clears all of it', () => {
+        const told = [];
+        const program = Program.compile(
+            module(memory(0, 1), dataAt(16)), new WasiRun(),
+            (why) => told.push(why));
+        assert.equal(told.length, 1);
+        assert.match(told[0], /clears all of its memory.*no global/);
+        const bytes =
+            new Uint8Array(program.freshMemory(program.limits).buffer);
+        bytes.fill(0xa5);
+        program.freshMemory(program.limits);
+        assert.ok(bytes.every((byte) => byte === 0), 'a byte was not cleared');
+      });
+});
+
+describe('the state of an instance kept for run after run', () => {
+  // (type (func)), (import "m" "f" (func)) and (start 0).
+  const noParams = section(id.type, [1, 0x60, 0, 0]);
+  const importF = section(id.import, [1, ...name('m'), ...name('f'), 0, 0]);
+  const start = section(8, [0]);
+  // (table 1 funcref), and a passive element segment of no functions.
+  const table = section(4, [1, 0x70, 0, 1]);
+  const passive = section(9, [1, 1, 0, 0]);
+  const cases = [
+    [
+      'a start function', [noParams, importF, memory(0, 1), start],
+      /start function/
+    ],
+    [
+      'an imported global',
+      [
+        section(id.import, [1, ...name('m'), ...name('g'), 3, i32, 0]),
+        memory(0, 1)
+      ],
+      /imports a global or a table/
+    ],
+    [
+      'a passive element segment', [table, memory(0, 1), passive],
+      /element segment 0/
+    ],
+  ];
+  for (const [title, sections, reason] of cases) {
+    test(`${title} is refused, saying why`, () => {
+      const bytes = module(...sections);
+      const refused = withStateExported(bytes, new WebAssembly.Module(bytes));
+      assert.match(refused.refused, reason);
+    });
+  }
+
+  test('its globals that change and its tables are set back', () => {
+    // A stack pointer at 16, a constant global, and a mutable i64.
+    const globals = section(id.global, [
+      3, i32, 1, 0x41, 16, 0x0b, i32, 0, 0x41, 5, 0x0b, 0x7e, 1, 0x42,
+      ...signedLeb128Bytes(-3), 0x0b
+    ]);
+    const bytes = withImportedMemory(
+                      module(table, memory(0, 1), globals, exportMemory, data))
+                      .bytes;
+    const exported = withStateExported(bytes, new WebAssembly.Module(bytes));
+    assert.ok(!('refused' in exported), exported.refused);
+    assert.deepEqual(exported.state, {
+      globals: [
+        {name: 'kept state: global 0', value: 16},
+        {name: 'kept state: global 2', value: -3n}
+      ],
+      tables: ['kept state: table 0'],
+    });
+    const memoryGiven = new WebAssembly.Memory({initial: 1});
+    const instance = new WebAssembly.Instance(
+        new WebAssembly.Module(exported.bytes), {env: {memory: memoryGiven}});
+    const layout = layoutOf(bytes, new WebAssembly.Module(bytes));
+    const kept =
+        new KeptInstance(instance, memoryGiven, exported.state, layout);
+    const {exports} = instance;
+    exports['kept state: global 0'].value = 1000;
+    exports['kept state: global 2'].value = 7n;
+    new Uint8Array(memoryGiven.buffer).fill(0, 16, 18);
+    assert.ok(kept.setBack());
+    assert.equal(exports['kept state: global 0'].value, 16);
+    assert.equal(exports['kept state: global 2'].value, -3n);
+    assert.equal(
+        Buffer.from(memoryGiven.buffer, 16, 2).toString('latin1'), 'hi',
+        'the data segment is not written again');
+    // A table that grew cannot be set back: a new instance is made.
+    exports['kept state: table 0'].grow(1);
+    assert.equal(kept.setBack(), false);
   });
 });

@@ -92,7 +92,9 @@ describe('Stop', () => {
     // program runs each kind once: a run over the file reads one line, as
     // one piped in.
     const kinds = ['gur png', 'abc', 'uif dbu \\ \xe9', 'xyz xyz'];
-    const count = 20000;
+    // Enough that the runs outlast by far the page's wait before it shows
+    // Stop (a quarter of a second), at a few microseconds a run.
+    const count = 400000;
     const bytes = Buffer.from(
         Array.from({length: count}, (_, i) => kinds[i % kinds.length] + '\n')
             .join(''),
@@ -103,7 +105,10 @@ describe('Stop', () => {
 
     const {context, page} = await openPage(browser());
     // The stops that the worker answered, and the runs that came after the
-    // first answer.
+    // first answer.  Stop is focused in the task in which the page first
+    // shows it with Copy enabled, once some runs are in, so that there is
+    // something to take: a round trip from the test to the page to find
+    // that moment can take longer than many of the file's runs.
     await page.evaluate(() => {
       window.stopsAnswered = 0;
       window.runsAfterStop = 0;
@@ -114,16 +119,24 @@ describe('Stop', () => {
           ++window.runsAfterStop;
         }
       });
+      const copy = document.getElementById('copy');
+      const stop = document.getElementById('stop');
+      const focused = new MutationObserver(() => {
+        if (copy.disabled || stop.closest('[hidden]')) return;
+        focused.disconnect();
+        stop.focus();
+        window.stopFocused = true;
+      });
+      focused.observe(document.body, {
+        subtree: true,
+        attributes: true,
+        attributeFilter: ['disabled', 'hidden']
+      });
     });
     await openFile(page, 'chosen', file);
     // Found by id, not by role: while the results pile up, a scan of the
     // engine's accessibility tree can take longer than the file's runs.
-    // Some runs are in before the stop, so that there is something to take.
-    await page.waitForFunction(
-        () => !document.getElementById('stop').closest('[hidden]') &&
-            !document.getElementById('copy').disabled,
-        null, {polling: 20});
-    await page.evaluate(() => document.getElementById('stop').focus());
+    await page.waitForFunction(() => window.stopFocused, null, {polling: 20});
     await page.keyboard.press('Enter');
     await page.waitForFunction(
         () => document.getElementById('stop').closest('[hidden]') !== null,

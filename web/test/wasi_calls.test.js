@@ -415,10 +415,12 @@ const exitThenWrite = (status) => Uint8Array.from(Buffer.from(
 // every host ends it: nothing that comes after it runs.
 describe('proc_exit', () => {
   const starts = {
-    // As the worker runs a line, the module's memory made an import.
+    // As the worker runs a line, the module's memory made an import (this
+    // module, with no stack pointer, has all of it cleared before a run).
     page(bytes) {
-      const program =
-          Program.compile(bytes, new WasiRun(), (why) => assert.fail(why));
+      const program = Program.compile(
+          bytes, new WasiRun(),
+          (why) => assert.doesNotMatch(why, /memory of its own/));
       const runs = new Runs(program);
       const result = runs.line('');
       return {

@@ -2,7 +2,9 @@
 // module made to import its memory must start each run in exactly the state
 // that the released module starts in with a memory of its own, data
 // segments included, and give the same results, even after runs that left
-// the memory dirty.
+// the memory dirty; and each run must write only where the worker clears
+// the memory after it, as the worker reads the memory's layout from the
+// module.
 //
 //   UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html node --test test/
 
@@ -10,9 +12,10 @@ import assert from 'node:assert/strict';
 import {existsSync, readFileSync} from 'node:fs';
 import {describe, test} from 'node:test';
 
+import {clearedSpans} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
-import {Runs} from '../worker/runs.js';
-import {wasiModule, WasiRun} from '../worker/wasi.js';
+import {FileJob, Runs} from '../worker/runs.js';
+import {errno, wasiModule, WasiRun} from '../worker/wasi.js';
 
 const pagePath = process.env.UNSHIFT_PAGE;
 if (!pagePath || !existsSync(pagePath)) {
@@ -43,19 +46,11 @@ function ownMemoryRuns() {
       new Program(new WebAssembly.Module(moduleBytes), null, new WasiRun()));
 }
 
-// The memory of a new instance, before it runs: with its own memory, or over
-// the program's kept one after it was dirtied.
-function startingMemory(imported) {
-  if (!imported) {
-    const instance =
-        new WebAssembly.Instance(new WebAssembly.Module(moduleBytes), noWasi);
-    return new Uint8Array(instance.exports.memory.buffer).slice();
-  }
-  const program = pageProgram();
-  new Uint8Array(program.freshMemory(program.limits).buffer).fill(0xa5);
-  const memory = program.freshMemory(program.limits);
-  new WebAssembly.Instance(program.module, {...noWasi, env: {memory}});
-  return new Uint8Array(memory.buffer).slice();
+// The memory of a new instance with a memory of its own, before it runs.
+function ownStartingMemory() {
+  const instance =
+      new WebAssembly.Instance(new WebAssembly.Module(moduleBytes), noWasi);
+  return new Uint8Array(instance.exports.memory.buffer).slice();
 }
 
 // The page's WASI layer answers the calls that its module imports and no
@@ -73,16 +68,152 @@ test('the WASI calls are those that the module imports', () => {
   assert.deepEqual(imported(pageProgram().module), answered);
 });
 
+// Runs of each kind, each the first of a worker's: a line typed, or the
+// first run over a file; `failing` makes every read fail, so that the
+// program keeps the reason in its statics, and `throwing` every write
+// throw.
+const runKinds = [
+  ['a decoded line', {line: 'uijt jt b uftu.'}],
+  ['a line without a clue word', {line: 'abc def'}],
+  ['an empty line', {line: ''}],
+  ['a line of carriage returns', {line: 'uif\r\r b\r\r\r'}],
+  ['a line too long, refused', {line: `uif ${'b'.repeat((1 << 20) - 3)}`}],
+  ['a megabyte of tabs', {line: `sgd ${'\t'.repeat((1 << 20) - 4)}`}],
+  ['a file\'s line ended by Ctrl-Z', {file: 'gur png\x1arest\n'}],
+  ['an empty file', {file: ''}],
+  // Its line feed is the last byte of the program's first read, and the
+  // CR LF that goes out after the line is put one byte past that read.
+  [
+    'a file\'s line that its first read just holds',
+    {file: `uif ${'b'.repeat(8187)}\nuif b\n`}
+  ],
+  ['a line whose read fails', {line: 'gur png', failing: true}],
+  // As a host that stops a run from a call: the run ends with the program's
+  // stack still in use.
+  ['a line whose write throws', {line: 'gur png', throwing: true}],
+];
+
+// The page's runs on a worker of their own, after a run of that kind; the
+// memory that the run left, the layout that the worker read from the module,
+// and how far the WASI calls reached.
+function afterRun({line, file, failing = false, throwing = false}) {
+  const wasi = new WasiRun();
+  const {fd_read: read, fd_write: write} = wasi.calls;
+  wasi.calls.fd_read = (...args) => failing ? errno.badf : read(...args);
+  wasi.calls.fd_write = (...args) => {
+    if (throwing) throw new Error('the write was stopped');
+    return write(...args);
+  };
+  const runs =
+      new Runs(Program.compile(moduleBytes, wasi, (why) => assert.fail(why)));
+  if (file === undefined) {
+    runs.line(line);
+  } else {
+    runs.nextFileRun(new FileJob(new TextEncoder().encode(file), 1, 40));
+  }
+  return {
+    runs,
+    left: new Uint8Array(wasi.memory.buffer).slice(),
+    layout: runs.program.layout,
+    reach: wasi.reach,
+  };
+}
+
+// The first byte that a run left other than a new memory starts with and
+// that none of the spans clears, or -1.
+function leftUncleared(left, spans, start) {
+  assert.equal(left.length, start.length, 'the run grew its memory');
+  for (let at = 0; at < left.length; ++at) {
+    if (left[at] !== start[at] &&
+        !spans.some(([from, to]) => at >= from && at < to)) {
+      return at;
+    }
+  }
+  return -1;
+}
+
 describe('the worker\'s kept memory', () => {
-  test('starts each instance as a memory of its own would', () => {
-    const own = startingMemory(false);
-    const kept = startingMemory(true);
-    assert.equal(kept.length, own.length, 'the memories differ in size');
+  const start = ownStartingMemory();
+  const left = new Map(runKinds.map(([kind, run]) => [kind, afterRun(run)]));
+
+  test('is cleared wherever a run of any kind wrote', () => {
     assert.ok(
-        own.some((byte) => byte !== 0), 'the module has no data to compare');
-    assert.ok(
-        Buffer.compare(own, kept) === 0, 'the memories differ in their bytes');
+        start.some((byte) => byte !== 0), 'the module has no data to compare');
+    for (const [kind, {left: bytes, layout, reach}] of left) {
+      const spans = clearedSpans(layout, reach, bytes.length);
+      assert.equal(
+          leftUncleared(bytes, spans, start), -1,
+          `${kind} left a byte where nothing clears`);
+    }
   });
+
+  test('starts each instance as a memory of its own would', () => {
+    for (const [kind, {runs}] of left) {
+      const {memory} = runs.program.instantiate();
+      assert.ok(
+          Buffer.compare(new Uint8Array(memory.buffer), start) === 0,
+          `after ${kind}, the memory differs from a new one`);
+    }
+  });
+
+  // The globals and tables that an instance holds besides its memory, as
+  // the module exports them to the worker.
+  const stateOf = (program, instance) => ({
+    globals:
+        program.state.globals.map(({name}) => instance.exports[name].value),
+    tables: program.state.tables.map((name) => {
+      const table = instance.exports[name];
+      return Array.from({length: table.length}, (_, i) => table.get(i));
+    }),
+  });
+
+  test('sets its one instance back as a new instance starts', () => {
+    const changed = [];
+    for (const [kind, run] of runKinds) {
+      const {runs: {program}} = afterRun(run);
+      const {instance} = program.kept;
+      const first = stateOf(program, new WebAssembly.Instance(program.module, {
+        ...program.imports,
+        env: {memory: new WebAssembly.Memory(program.limits)}
+      }));
+      const {globals} = stateOf(program, instance);
+      if (globals.some((value, i) => value !== first.globals[i])) {
+        changed.push(kind);
+      }
+      const tables = program.kept.tables.map(({entries}) => entries);
+      assert.equal(
+          program.instantiate().instance, instance, 'a new instance was made');
+      const now = stateOf(program, instance);
+      assert.deepEqual(
+          now.globals, first.globals, `after ${kind}, the globals differ`);
+      assert.deepEqual(now.tables, tables, `after ${kind}, a table differs`);
+    }
+    // Without which the globals' setting back would not be shown.
+    assert.notDeepEqual(changed, [], 'no run left a global changed');
+  });
+
+  // The runs above would show a clearing with any of these faults.
+  const faults = [
+    [
+      'the stack left as it is',
+      (spans, layout) => [[layout.below, spans[0][1]], spans[1]]
+    ],
+    [
+      'no margin past the bytes that the calls reached',
+      (spans, layout, reach) => [[0, Math.max(layout.below, reach)], spans[1]]
+    ],
+    ['the last page left as it is', (spans) => [spans[0]]],
+  ];
+  for (const [fault, planted] of faults) {
+    test(`would show ${fault}`, () => {
+      const shown = [...left].filter(([, {left: bytes, layout, reach}]) => {
+        const spans =
+            planted(clearedSpans(layout, reach, bytes.length), layout, reach);
+        return leftUncleared(bytes, spans, start) >= 0;
+      });
+      assert.notDeepEqual(shown, [], 'no run shows it');
+    });
+  }
 
   test('gives the results that a memory of each run\'s own gives', () => {
     const lines = [

@@ -1,8 +1,9 @@
 // The module as the page runs it: the released one with its memory, the one
 // it defines and exports, made an import instead, and nothing else changed.
-// The worker then gives every run the same memory, zeroed first, which is
-// the state a memory of the run's own would start in: the instance writes
-// the data segments into it as it would into a new one.  A new memory for
+// The worker then gives every run the same memory, zeroed first where the
+// runs before can have written (memory_layout.js), which is the state a
+// memory of the run's own would start in: the instance writes the data
+// segments into it as it would into a new one.  A new memory for
 // each run costs more than the run: the browser maps it afresh and faults
 // it in page by page, and collects the old ones.
 
@@ -24,7 +25,7 @@ const hasMaximum = 1;
  * @param {Uint8Array} bytes
  * @param {number} at
  */
-function leb128(bytes, at) {
+export function leb128(bytes, at) {
   let value = 0;
   let shift = 0;
   let byte;
@@ -34,6 +35,70 @@ function leb128(bytes, at) {
     shift += 7;
   } while (byte & 0x80);
   return {value, end: at};
+}
+
+/**
+ * A signed LEB128 number at bytes[at]: its value and where it ends.
+ * @param {Uint8Array} bytes
+ * @param {number} at
+ */
+function signedLeb128(bytes, at) {
+  let value = 0n;
+  let shift = 0n;
+  let byte;
+  do {
+    byte = bytes[at++];
+    value |= BigInt(byte & 0x7f) << shift;
+    shift += 7n;
+  } while (byte & 0x80);
+  if (byte & 0x40) value -= 1n << shift;
+  return {value, end: at};
+}
+
+/**
+ * @typedef {{type: 'i32' | 'i64' | 'f32' | 'f64', value: number | bigint,
+ *     end: number}} Constant
+ */
+const constantOpcodes = {
+  i32: 0x41,
+  i64: 0x42,
+  f32: 0x43,
+  f64: 0x44
+};
+const expressionEnd = 0x0b;
+
+/**
+ * The value of a constant expression of one number at bytes[at] (such as
+ * `i32.const 16 end`), with its type's name, and where it ends; null for
+ * any other expression.
+ * @param {Uint8Array} bytes
+ * @param {number} at
+ * @returns {Constant | null}
+ */
+export function constantAt(bytes, at) {
+  const opcode = bytes[at];
+  /** @type {Constant} */
+  let found;
+  if (opcode === constantOpcodes.i32 || opcode === constantOpcodes.i64) {
+    const number = signedLeb128(bytes, at + 1);
+    found = opcode === constantOpcodes.i32 ?
+        {
+          type: 'i32',
+          value: Number(BigInt.asIntN(32, number.value)),
+          end: number.end
+        } :
+        {type: 'i64', value: BigInt.asIntN(64, number.value), end: number.end};
+  } else if (opcode === constantOpcodes.f32 || opcode === constantOpcodes.f64) {
+    const size = opcode === constantOpcodes.f32 ? 4 : 8;
+    const view = new DataView(bytes.buffer, bytes.byteOffset + at + 1, size);
+    found = size === 4 ?
+        {type: 'f32', value: view.getFloat32(0, true), end: at + 5} :
+        {type: 'f64', value: view.getFloat64(0, true), end: at + 9};
+  } else {
+    return null;
+  }
+  if (bytes[found.end] !== expressionEnd) return null;
+  return {...found, end: found.end + 1};
 }
 
 /** @param {number} value */
@@ -49,7 +114,7 @@ export function leb128Bytes(value) {
 }
 
 /** @param {string} name */
-function nameBytes(name) {
+export function nameBytes(name) {
   const utf8 = new TextEncoder().encode(name);
   return [...leb128Bytes(utf8.length), ...utf8];
 }
@@ -64,6 +129,73 @@ function joined(chunks) {
     at += chunk.length;
   }
   return bytes;
+}
+
+/**
+ * Each section of the module: its id, where it starts, where its contents
+ * start, and where it ends.
+ * @param {Uint8Array} bytes
+ * @returns {{id: number, start: number, contents: number, end: number}[]}
+ */
+export function sectionsOf(bytes) {
+  const sections = [];
+  for (let at = headerSize; at < bytes.length;) {
+    const id = bytes[at];
+    const size = leb128(bytes, at + 1);
+    sections.push(
+        {id, start: at, contents: size.end, end: size.end + size.value});
+    at = size.end + size.value;
+  }
+  return sections;
+}
+
+// The order of the sections that are not custom, by id: the data count
+// section (12) comes before the code, and the tag section (13) after the
+// memories.
+const sectionOrder = [1, 2, 3, 4, 5, 13, 6, 7, 8, 9, 12, 10, 11];
+
+/**
+ * The module's bytes with the entries, each the bytes of one, added after
+ * those of its section of that id, which is made where it has none; and
+ * without the sections of the ids in `without`.
+ * @param {Uint8Array} bytes
+ * @param {number} id
+ * @param {number[][]} entries
+ * @param {number[]} [without]
+ */
+export function withEntries(bytes, id, entries, without = []) {
+  const sections = sectionsOf(bytes);
+  const found = sections.find((each) => each.id === id);
+  let contents;
+  if (found) {
+    const count = leb128(bytes, found.contents);
+    contents = [
+      ...leb128Bytes(count.value + entries.length),
+      ...bytes.subarray(count.end, found.end), ...entries.flat()
+    ];
+  } else {
+    contents = [...leb128Bytes(entries.length), ...entries.flat()];
+  }
+  const made =
+      Uint8Array.from([id, ...leb128Bytes(contents.length), ...contents]);
+  const parts = [bytes.subarray(0, headerSize)];
+  let placed = false;
+  for (const each of sections) {
+    if (without.includes(each.id)) continue;
+    if (each.id === id) {
+      parts.push(made);
+      placed = true;
+      continue;
+    }
+    if (!placed && each.id !== section.custom &&
+        sectionOrder.indexOf(each.id) > sectionOrder.indexOf(id)) {
+      parts.push(made);
+      placed = true;
+    }
+    parts.push(bytes.subarray(each.start, each.end));
+  }
+  if (!placed) parts.push(made);
+  return joined(parts);
 }
 
 /**
@@ -82,14 +214,7 @@ function joined(chunks) {
  * @returns {Imported | Refused}
  */
 export function withImportedMemory(bytes) {
-  const sections = [];
-  for (let at = headerSize; at < bytes.length;) {
-    const id = bytes[at];
-    const size = leb128(bytes, at + 1);
-    sections.push(
-        {id, start: at, contents: size.end, end: size.end + size.value});
-    at = size.end + size.value;
-  }
+  const sections = sectionsOf(bytes);
   const memories = sections.filter((found) => found.id === section.memory);
   if (memories.length !== 1) {
     return {refused: `it has ${memories.length} memory sections, not one`};
@@ -111,39 +236,8 @@ export function withImportedMemory(bytes) {
     ...nameBytes(memoryImport.module), ...nameBytes(memoryImport.name),
     importKindMemory, ...limits
   ];
-  const imports = sections.find((found) => found.id === section.import);
-  let contents;
-  if (imports) {
-    const count = leb128(bytes, imports.contents);
-    contents = [
-      ...leb128Bytes(count.value + 1),
-      ...bytes.subarray(count.end, imports.end), ...entry
-    ];
-  } else {
-    contents = [1, ...entry];
-  }
-  const importSection = Uint8Array.from(
-      [section.import, ...leb128Bytes(contents.length), ...contents]);
-  const parts = [bytes.subarray(0, headerSize)];
-  let placed = false;
-  for (const found of sections) {
-    if (found.id === section.memory) continue;
-    if (found.id === section.import) {
-      parts.push(importSection);
-      placed = true;
-      continue;
-    }
-    // The import section comes before every other known section but the
-    // type section and custom ones.
-    if (!placed && found.id !== section.custom && found.id > section.import) {
-      parts.push(importSection);
-      placed = true;
-    }
-    parts.push(bytes.subarray(found.start, found.end));
-  }
-  if (!placed) parts.push(importSection);
   return {
-    bytes: joined(parts),
+    bytes: withEntries(bytes, section.import, [entry], [section.memory]),
     limits: {initial: initial.value, maximum},
   };
 }

@@ -1,7 +1,10 @@
-// The program: its module compiled once, and an instance of it for each
-// run, over a memory as a new one would start.
+// The program: its module compiled once, and for each run an instance of
+// it, over a memory, both as new ones would start: where the module allows,
+// one instance and one memory, set back before each run.
 
+import {KeptInstance, withStateExported} from './instance_state.js';
 import {memoryImport, withImportedMemory} from './memory_import.js';
+import {clearedSpans, layoutOf} from './memory_layout.js';
 import {unknownCall, wasiModule} from './wasi.js';
 
 /** @typedef {import('./wasi.js').WasiRun} WasiRun */
@@ -12,7 +15,8 @@ export class Program {
   /**
    * The module of those bytes, with its memory imported where it can be;
    * where it cannot, each instance makes its own memory, and why is told
-   * through refused.
+   * through refused.  Where the layout of its memory cannot be read from
+   * it, each run clears all of the memory, and why is told too.
    * @param {Uint8Array<ArrayBuffer>} moduleBytes
    * @param {WasiRun} wasi the run whose calls every instance imports
    * @param {(why: string) => void} refused
@@ -25,8 +29,21 @@ export class Program {
     } else if (!WebAssembly.validate(imported.bytes)) {
       refused(ownMemory + 'the module with its memory imported is invalid');
     } else {
+      const module = new WebAssembly.Module(imported.bytes);
+      const layout = layoutOf(imported.bytes, module);
+      if ('refused' in layout) {
+        refused(`each run clears all of its memory, since ${layout.refused}`);
+        return new Program(module, imported.limits, wasi);
+      }
+      const exported = withStateExported(imported.bytes, module);
+      if ('refused' in exported) {
+        refused(
+            `each run makes an instance of its own, since ${exported.refused}`);
+        return new Program(module, imported.limits, wasi, layout);
+      }
       return new Program(
-          new WebAssembly.Module(imported.bytes), imported.limits, wasi);
+          new WebAssembly.Module(exported.bytes), imported.limits, wasi, layout,
+          exported.state);
     }
     return new Program(new WebAssembly.Module(moduleBytes), null, wasi);
   }
@@ -37,12 +54,21 @@ export class Program {
    *     memory that the module imports, or null if it makes its own
    * @param {WasiRun} wasi the run under way, whose calls every instance
    *     imports
+   * @param {import('./memory_layout.js').Layout | null} [layout] that of
+   *     the imported memory, or null to clear all of it before each run
+   * @param {import('./instance_state.js').StateExports | null} [state] the
+   *     exports through which one instance is set back for each run, or
+   *     null for an instance of each run's own
    */
-  constructor(module, limits, wasi) {
+  constructor(module, limits, wasi, layout = null, state = null) {
     this.module = module;
     this.wasi = wasi;
     const {calls} = wasi;
     this.limits = limits;
+    this.layout = layout;
+    this.state = state;
+    /** @type {KeptInstance | null} */
+    this.kept = null;
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;
     // The imports of every instance: the WASI calls that the module
@@ -61,7 +87,8 @@ export class Program {
 
   /**
    * A memory for the next run, all zero and of the size that the module
-   * asks for: the one before, cleared, unless the last run grew it.
+   * asks for: the one before, cleared where the runs since it was last
+   * cleared can have written, unless the last run grew it.
    * @param {import('./memory_import.js').Limits} limits
    */
   freshMemory(limits) {
@@ -73,13 +100,18 @@ export class Program {
         [memoryImport.module]: {[memoryImport.name]: this.memory},
       };
     } else {
-      new Uint8Array(this.memory.buffer).fill(0);
+      const bytes = new Uint8Array(this.memory.buffer);
+      for (const [start, end] of clearedSpans(
+               this.layout, this.wasi.reach, bytes.length)) {
+        bytes.fill(0, start, end);
+      }
     }
+    this.wasi.reach = 0;
     return this.memory;
   }
 
   /**
-   * A new instance and its memory.
+   * An instance as new and its memory.
    * @returns {{instance: WebAssembly.Instance, memory: WebAssembly.Memory}}
    */
   instantiate() {
@@ -91,7 +123,14 @@ export class Program {
       };
     }
     const memory = this.freshMemory(this.limits);
+    const {kept} = this;
+    if (kept !== null && kept.memory === memory && kept.setBack()) {
+      return {instance: kept.instance, memory};
+    }
     const instance = new WebAssembly.Instance(this.module, this.imports);
+    if (this.state !== null && this.layout !== null) {
+      this.kept = new KeptInstance(instance, memory, this.state, this.layout);
+    }
     return {instance, memory};
   }
 }

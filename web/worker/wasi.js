@@ -75,6 +75,10 @@ export class WasiRun {
     this.error = new Written();
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;
+    // The end of the furthest bytes that the calls wrote in the memory, or
+    // gave the program to fill, since the memory was last cleared: the
+    // program, which clears it, sets it back to 0.
+    this.reach = 0;
     // Views of the memory, made again only once a grown memory has a new
     // buffer.
     /** @type {ArrayBufferLike | null} */
@@ -120,6 +124,14 @@ export class WasiRun {
   }
 
   /**
+   * Notes that the calls write the memory up to end.
+   * @param {number} end
+   */
+  reaches(end) {
+    if (end > this.reach) this.reach = end;
+  }
+
+  /**
    * Whether fd is one of the three streams, which stay open: the program
    * closes none of them.
    * @param {number} fd
@@ -158,13 +170,17 @@ export class WasiRun {
         if (fd !== standardInput) return errno.badf;
         const bytes = input();
         let moved = 0;
+        // The whole of each buffer is the program's to fill, whatever
+        // this read puts there.
         for (const buffer of run.buffers(iovs, count)) {
+          run.reaches(buffer.byteOffset + buffer.length);
           const piece = bytes.subarray(run.read, run.read + buffer.length);
           buffer.set(piece);
           run.read += piece.length;
           moved += piece.length;
           if (piece.length < buffer.length) break;
         }
+        run.reaches(readPointer + 4);
         run.view().setUint32(readPointer, moved, true);
         return errno.success;
       },
@@ -182,6 +198,7 @@ export class WasiRun {
           sink.add(buffer);
           moved += buffer.length;
         }
+        run.reaches(writtenPointer + 4);
         run.view().setUint32(writtenPointer, moved, true);
         return errno.success;
       },
@@ -198,6 +215,7 @@ export class WasiRun {
         const to = BigInt(base) + offset;
         if (to < 0n) return errno.inval;
         run.read = Number(to);
+        run.reaches(newOffsetPointer + 8);
         run.view().setBigUint64(newOffsetPointer, to, true);
         return errno.success;
       },
@@ -216,6 +234,8 @@ export class WasiRun {
         const subscriptionSize = 48;
         const eventSize = 32;
         const clockEvent = 0;
+        run.reaches(
+            Math.max(events + eventSize * count, eventCountPointer + 4));
         for (let i = 0; i < count; ++i) {
           const subscription = subscriptions + subscriptionSize * i;
           const event = events + eventSize * i;
