@@ -49,11 +49,12 @@ const {folder} = setUp({browser: false, folder: 'unshift-axe-'});
 let longFile;
 before(() => {
   // Long enough to be running still after axe-core has gone over the page,
-  // at a few microseconds a run: its progress shows only after a quarter of
-  // a second.
+  // which takes seconds on a loaded machine: at a few microseconds a run,
+  // about half a minute of runs on a fast one.  Its progress shows only
+  // after a quarter of a second.
   longFile = path.join(folder(), 'long.txt');
-  const lines = numberedLines(400000, 10).map((line) => `${line}\n`);
-  writeFileSync(longFile, 'hello world\n' + lines.join(''));
+  const lines = numberedLines(40000, 10).map((line) => `${line}\n`).join('');
+  writeFileSync(longFile, 'hello world\n' + lines.repeat(100));
 });
 
 for (const colorScheme of ['light', 'dark']) {

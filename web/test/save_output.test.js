@@ -92,12 +92,12 @@ describe('Stop', () => {
     // program runs each kind once: a run over the file reads one line, as
     // one piped in.
     const kinds = ['gur png', 'abc', 'uif dbu \\ \xe9', 'xyz xyz'];
-    // Enough that the runs outlast by far the page's wait before it shows
-    // Stop (a quarter of a second), at a few microseconds a run.
-    const count = 400000;
+    // Many times more runs than come in the page's wait before it shows
+    // Stop (a quarter of a second) and the key press after it, at a few
+    // microseconds a run: about half a minute of them on a fast machine.
+    const count = 4000000;
     const bytes = Buffer.from(
-        Array.from({length: count}, (_, i) => kinds[i % kinds.length] + '\n')
-            .join(''),
+        kinds.map((line) => line + '\n').join('').repeat(count / kinds.length),
         'utf8');
     const file = path.join(folder(), 'long.txt');
     writeFileSync(file, bytes);
