@@ -24,6 +24,7 @@ const webdriverKeys = {
   ArrowUp: '\uE013',
   ArrowDown: '\uE015',
   Backspace: '\uE003',
+  F3: '\uE033',
   '\n': '\uE007',
 };
 
