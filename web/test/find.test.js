@@ -13,8 +13,8 @@ import {readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {before, describe, test} from 'node:test';
 
-import {nativeFileRuns, shownResultOf} from './native.js';
-import {afterFrames, openFile, openPage, summaryOf, waitForSummary} from './page_driver.js';
+import {nativeFileRuns, nativeResult, shownResultOf} from './native.js';
+import {afterFrames, linesBox, openFile, openPage, summaryOf, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 import {shifted} from './test_lines.js';
 
@@ -101,9 +101,10 @@ async function pressInField(page, key) {
   await page.keyboard.press(key);
 }
 
-// A search typed into the field, found by `by`.
+// A search typed into the field, in place of what it held, found by `by`.
 async function search(page, by, text) {
   await page.evaluate((value) => {
+    document.getElementById('find').value = '';
     const select = document.getElementById('find-by');
     select.value = value;
     select.dispatchEvent(new Event('change', {bubbles: true}));
@@ -221,9 +222,6 @@ describe('the page\'s own search of the results', () => {
       [readFileSync(file).length - 1, runs.length - 1],
     ];
     for (const [byte, index] of cases) {
-      await field(page).evaluate((element) => {
-        element.value = '';
-      });
       await search(page, 'byte', byte.toLocaleString('en'));
       await waitForStatus(page, '1 match');
       await pressInField(page, 'Enter');
@@ -241,9 +239,6 @@ describe('the page\'s own search of the results', () => {
       ['line', '12b', 'A line number is a whole number, in digits.'],
     ];
     for (const [by, text, status] of cases) {
-      await field(page).evaluate((element) => {
-        element.value = '';
-      });
       await search(page, by, text);
       await waitForStatus(page, status);
       await pressInField(page, 'Enter');
@@ -252,6 +247,36 @@ describe('the page\'s own search of the results', () => {
     }
     await context.close();
   });
+});
+
+test('the lines of the box, searched again as they are edited', async () => {
+  const {context, page} = await openPage(browser());
+  const lines = ['gur png', 'abc def', 'uif eph', 'gur png'];
+  await linesBox(page).pressSequentially(lines.join('\n'));
+  await waitForSummary(page, summaryOf(lines.map(nativeResult)));
+  await search(page, 'text', 'the');
+  await waitForStatus(page, matchesOf(3));
+  // Lines edited above and below a match: the count follows, and the match
+  // moved to is the line's place in the box now.
+  await linesBox(page).focus();
+  await page.keyboard.press('ControlOrMeta+Home');
+  await page.keyboard.type('uif fnv\nabc\n');
+  const edited = ['uif fnv', 'abc', ...lines];
+  await waitForSummary(page, summaryOf(edited.map(nativeResult)));
+  await waitForStatus(page, matchesOf(4));
+  await search(page, 'line', '5');
+  await waitForStatus(page, '1 match');
+  await pressInField(page, 'Enter');
+  await waitForStatus(page, '1 of 1 match');
+  const item = await focusedItem(page);
+  assert.deepEqual(
+      item,
+      {index: 4, inView: true, where: null, result: nativeResult(edited[4])});
+  // A byte offset is a file's alone.
+  await search(page, 'byte', '0');
+  await waitForStatus(
+      page, 'Only a file\'s runs have byte offsets: open one to find by them.');
+  await context.close();
 });
 
 // From now on the page's worker's messages to the page wait in the page
