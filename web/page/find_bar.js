@@ -1,6 +1,8 @@
 // The page's own search of the results, which the browser's Find cannot be:
-// only the results near the window are in the page.  It searches every
-// entry that the list holds, in the frames' slices, and goes on as more
+// only the results near the window are in the page.  Its bar stays folded
+// away, so that on a small screen the first result shows under the box,
+// until the Find button or Ctrl+F among the results opens it.  It searches
+// every entry that the list holds, in the frames' slices, and goes on as more
 // come in; each match it moves to is brought into view and focused, as the
 // list's keyboard moves.  Its count goes to a live region, told at once
 // when the user moves or the count is whole, and at most once a second
@@ -17,12 +19,14 @@ import {formatted} from './words.js';
 const growingCountMilliseconds = 1000;
 
 /**
- * @typedef {{field: HTMLInputElement, by: HTMLSelectElement,
+ * @typedef {{open: HTMLButtonElement, bar: HTMLElement,
+ *     field: HTMLInputElement, by: HTMLSelectElement,
  *     previous: HTMLButtonElement, next: HTMLButtonElement,
  *     status: HTMLElement, area: HTMLElement}} FindElements
- * `area` is the part of the page whose keys the search takes: Ctrl+F there
- * comes to the field, and again in the field goes to the browser's own
- * Find; F3 and Ctrl+G there move on from the match, with Shift back.
+ * `open` opens and folds `bar`, which holds the rest.  `area` is the part
+ * of the page whose keys the search takes: Ctrl+F there comes to the field,
+ * and again in the field goes to the browser's own Find; F3 and Ctrl+G
+ * there move on from the match while the bar is open, with Shift back.
  */
 
 /** @param {number} count */
@@ -50,7 +54,14 @@ export class FindBar {
     this.toldAt = -Infinity;
     /** @type {ReturnType<typeof setTimeout> | undefined} */
     this.timer = undefined;
-    const {field, by, previous, next, area} = elements;
+    const {open, field, by, previous, next, area} = elements;
+    open.addEventListener('click', () => {
+      if (this.isOpen()) {
+        this.fold();
+      } else {
+        this.show();
+      }
+    });
     field.addEventListener('input', () => this.restart());
     by.addEventListener('change', () => this.restart());
     field.addEventListener('keydown', (event) => {
@@ -76,15 +87,34 @@ export class FindBar {
       // The browser's own Find is one more Ctrl+F away.
       if (event.target === field) return;
       event.preventDefault();
-      field.focus();
-      field.select();
+      this.show();
       return;
     }
     if ((event.key === 'F3' && !control) || (control && key === 'g')) {
-      if (this.found.query === null) return;
+      if (!this.isOpen() || this.found.query === null) return;
       event.preventDefault();
       this.step(event.shiftKey);
     }
+  }
+
+  isOpen() {
+    return !this.elements.bar.hidden;
+  }
+
+  // Opens the bar, its field focused with what it holds chosen.
+  show() {
+    const {open, bar, field} = this.elements;
+    bar.hidden = false;
+    open.setAttribute('aria-expanded', 'true');
+    field.focus();
+    field.select();
+  }
+
+  // Folds the bar away; the search keeps what was typed for the next time.
+  fold() {
+    const {open, bar} = this.elements;
+    bar.hidden = true;
+    open.setAttribute('aria-expanded', 'false');
   }
 
   // What was typed, or the way to find by, changed.

@@ -63,6 +63,8 @@ function run(worker) {
       work, list);
   const find = new FindBar(
       {
+        open: /** @type {HTMLButtonElement} */ (byId('find-open')),
+        bar: byId('find-bar'),
         field: /** @type {HTMLInputElement} */ (byId('find')),
         by: /** @type {HTMLSelectElement} */ (byId('find-by')),
         previous: /** @type {HTMLButtonElement} */ (byId('find-previous')),

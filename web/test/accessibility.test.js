@@ -83,6 +83,7 @@ for (const colorScheme of ['light', 'dark']) {
       found.after = await violations(page);
 
       // The search of the results, with a match moved to and its count.
+      await page.locator('#find-open').click();
       await page.locator('#find').pressSequentially('the');
       await page.keyboard.press('Enter');
       await page.waitForFunction(

@@ -101,8 +101,16 @@ async function pressInField(page, key) {
   await page.keyboard.press(key);
 }
 
-// A search typed into the field, in place of what it held, found by `by`.
+// The search's bar: whether it is open, and what its button says of it.
+const barShown = (page) => page.evaluate(
+    () =>
+        [!document.getElementById('find-bar').hidden,
+         document.getElementById('find-open').getAttribute('aria-expanded')]);
+
+// A search typed into the field, in place of what it held, found by `by`;
+// the bar opened with its button first if it is folded away.
 async function search(page, by, text) {
+  if (!(await barShown(page))[0]) await page.locator('#find-open').click();
   await page.evaluate((value) => {
     document.getElementById('find').value = '';
     const select = document.getElementById('find-by');
@@ -233,6 +241,12 @@ describe('the page\'s own search of the results', () => {
 
   test('no match, and what cannot be searched for, says so', async () => {
     const {context, page} = await opened();
+    // Folded away until Ctrl+F among the results opens it.
+    assert.deepEqual(await barShown(page), [false, 'false']);
+    await page.locator('#copy').focus();
+    await page.keyboard.press('Control+f');
+    assert.deepEqual(await barShown(page), [true, 'true']);
+    assert.equal((await focusedItem(page)).focused, 'find');
     const cases = [
       ['text', 'zebra', 'No match'],
       ['byte', '99,999,999', 'No match'],
