@@ -65,12 +65,17 @@ export class FindBar {
     field.addEventListener('input', () => this.restart());
     by.addEventListener('change', () => this.restart());
     field.addEventListener('keydown', (event) => {
-      if (event.key !== 'Enter' || event.altKey || event.ctrlKey ||
-          event.metaKey) {
-        return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        this.step(event.shiftKey);
+      } else if (event.key === 'Escape') {
+        // Folds the bar rather than empty the field, as a search field's
+        // Escape would: the focus goes back to the button that opens it.
+        event.preventDefault();
+        this.fold();
+        open.focus();
       }
-      event.preventDefault();
-      this.step(event.shiftKey);
     });
     previous.addEventListener('click', () => this.step(true));
     next.addEventListener('click', () => this.step(false));

@@ -259,6 +259,16 @@ describe('the page\'s own search of the results', () => {
       await waitForStatus(page, status);
       assert.equal((await focusedItem(page)).focused, 'find', `${by} ${text}`);
     }
+    // Escape folds the bar, keeping what was typed, and Find opens it again.
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await barShown(page), [false, 'false']);
+    assert.equal((await focusedItem(page)).focused, 'find-open');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await barShown(page), [true, 'true']);
+    assert.deepEqual(
+        await page.evaluate(
+            () => [document.activeElement.id, document.activeElement.value]),
+        ['find', '12b']);
     await context.close();
   });
 });

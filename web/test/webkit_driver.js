@@ -25,6 +25,7 @@ const webdriverKeys = {
   ArrowDown: '\uE015',
   Backspace: '\uE003',
   F3: '\uE033',
+  Escape: '\uE00C',
   '\n': '\uE007',
 };
 
