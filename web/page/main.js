@@ -5,6 +5,7 @@
 import {fileMessage, linesMessage, moduleMessage, stopMessage} from '../shared/messages.js';
 
 import {CopySave} from './copy_save.js';
+import {FindBar} from './find_bar.js';
 import {pastedBytes, pastedName, tooLargeForBox} from './pasted_text.js';
 import {Progress} from './progress.js';
 import {lineHeadLength, ResultList} from './result_list.js';
@@ -60,8 +61,31 @@ function run(worker) {
         afterStop: [copyButton, fileInput],
       },
       work, list);
-  // The list tells the progress after each slice that it shows.
-  list.shown = () => progress.tell();
+  const find = new FindBar(
+      {
+        open: /** @type {HTMLButtonElement} */ (byId('find-open')),
+        bar: byId('find-bar'),
+        field: /** @type {HTMLInputElement} */ (byId('find')),
+        by: /** @type {HTMLSelectElement} */ (byId('find-by')),
+        previous: /** @type {HTMLButtonElement} */ (byId('find-previous')),
+        next: /** @type {HTMLButtonElement} */ (byId('find-next')),
+        status: byId('find-status'),
+        area: byId('results-area'),
+      },
+      work, list);
+  // The list tells the progress after each slice that it shows, and the
+  // search goes on over what it took in.
+  list.shown = () => {
+    progress.tell();
+    find.resume();
+  };
+  // The list and the search both take the entries in again from the first
+  // that changed.
+  /** @param {number} from */
+  const changedFrom = (from) => {
+    list.changedFrom(from);
+    find.changedFrom(from);
+  };
   const copySave = new CopySave(work, copyButton, byId('copy-status'));
   // The chooser names the file whose results show, and no other.  It is
   // given a list of its own each time: emptying the chooser empties the
@@ -80,7 +104,7 @@ function run(worker) {
 
   worker.onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
     const from = work.received(event.data);
-    if (from !== null) list.changedFrom(from);
+    if (from !== null) changedFrom(from);
     list.scheduleShow();
   };
 
@@ -96,7 +120,7 @@ function run(worker) {
     copySave.edited(before, same);
     // The worker takes this list in place of the one before.
     worker.postMessage(linesMessage(waiting));
-    list.changedFrom(same);
+    changedFrom(same);
     list.show();
   }
 
@@ -130,7 +154,7 @@ function run(worker) {
         (others > 0 ? ` One file at a time: ${counted(others, 'other')} ` +
                  'dropped with it went unread.' :
                       '');
-    list.changedFrom(0);
+    changedFrom(0);
     worker.postMessage(
         fileMessage(bytes, file.id, lineHeadLength), [bytes.buffer]);
     list.show();

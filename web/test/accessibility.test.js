@@ -1,9 +1,9 @@
 // axe-core's rules over the web page, in the browser that UNSHIFT_BROWSER
 // names (see browsers.js), in a light and in a dark colour scheme as the
-// system would prefer it: before any result, while a long file runs, and
-// after results decoded and without an answer.  axe-core's own script is
-// run in the page by the driver, since the page's policy runs no script
-// but its own.
+// system would prefer it: before any result, while a long file runs, after
+// results decoded and without an answer, and with a search of them moved to
+// its match.  axe-core's own script is run in the page by the driver, since
+// the page's policy runs no script but its own.
 //
 //   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
 //     node --test test/accessibility.test.js
@@ -84,10 +84,20 @@ for (const colorScheme of ['light', 'dark']) {
       await page.locator('#lines').pressSequentially('gur png\nhello world');
       await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
       found.after = await violations(page);
+
+      // The search of the results, with a match moved to and its count.
+      await page.locator('#find-open').click();
+      await page.locator('#find').pressSequentially('the');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(
+          () => document.getElementById('find-status').textContent ===
+              '1 of 1 match');
+      found.searched = await violations(page);
       t.diagnostic(`${engine}, ${colorScheme}: ${
           JSON.stringify(
               Object.values(found).map((list) => list.length))} rules broken`);
-      assert.deepEqual(found, {before: [], during: [], after: []});
+      assert.deepEqual(
+          found, {before: [], during: [], after: [], searched: []});
       await context.close();
     });
   });

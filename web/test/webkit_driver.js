@@ -24,6 +24,8 @@ const webdriverKeys = {
   ArrowUp: '\uE013',
   ArrowDown: '\uE015',
   Backspace: '\uE003',
+  F3: '\uE033',
+  Escape: '\uE00C',
   '\n': '\uE007',
 };
 
