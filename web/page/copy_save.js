@@ -282,7 +282,8 @@ export class CopySave {
     const taken = this.work.taken();
     const text = copiedText(taken, this.copyLimit);
     if (text === null) {
-      this.status.textContent = 'Too large to copy: the clipboard takes ' +
+      this.status.textContent =
+          'Too large to copy: the clipboard takes ' +
           `up to ${counted(this.copyLimit, 'character')} here, and the ${
               counted(taken.count, 'result')} would be more. ` +
           'Save results saves them as a file instead.';

@@ -109,7 +109,8 @@ export class SaveMaker {
    */
   putLarge(bytes) {
     if (bytes.length > chunkBytes) {
-      this.ready.push(new Blob([/** @type {Uint8Array<ArrayBuffer>} */ (bytes)]));
+      this.ready.push(
+          new Blob([/** @type {Uint8Array<ArrayBuffer>} */ (bytes)]));
       this.bytes += bytes.length;
       return;
     }
