@@ -210,16 +210,16 @@ export async function waitForSummary(page, text, timeout = 300000) {
       text, {timeout, polling: 50});
 }
 
-// What a save button gives once the save is done: its file's name and
-// bytes (as a latin1 string, which Node.js takes back byte for byte).  The
-// save goes one of two ways, as `way` says: 'download', the Blob that the
-// page downloads, taken as the download begins, which then goes no further
-// (the browser's picker, where it has one, taken away first); or 'picker',
-// a file picked with a picker that stands in for the browser's, whose
-// writable keeps what the page writes to it, and which refuses, as the
-// browser's does, to open after the click's leave to open it has gone.
-// Without a way, each engine's own: the picker where it has one.
-export async function saved(page, button, {way} = {}) {
+// Makes ready to take the next save that the page makes, which goes one of
+// two ways, as `way` says: 'download', the Blob that the page downloads,
+// taken as the download begins, which then goes no further (the browser's
+// picker, where it has one, taken away first); or 'picker', a file picked
+// with a picker that stands in for the browser's, whose writable keeps
+// what the page writes to it, counts the writes in `chunksWritten`, waits
+// on `writesHeld` before each, and which refuses, as the browser's does,
+// to open after the click's leave to open it has gone.  Without a way,
+// each engine's own: the picker where it has one.
+export async function catchSave(page, {way} = {}) {
   await page.evaluate((chosen) => {
     if (window.savedBlob === undefined) {
       window.browserPicker = window.showSaveFilePicker ?? null;
@@ -237,6 +237,7 @@ export async function saved(page, button, {way} = {}) {
     }
     window.savedName = null;
     window.savedBlob = null;
+    window.chunksWritten = 0;
     const picker = chosen ? chosen === 'picker' : window.browserPicker !== null;
     window.showSaveFilePicker = picker ? async ({suggestedName}) => {
       if (navigator.userActivation && !navigator.userActivation.isActive) {
@@ -248,6 +249,7 @@ export async function saved(page, button, {way} = {}) {
           return {
             write: async (chunk) => {
               await window.writesHeld;
+              ++window.chunksWritten;
               chunks.push(chunk);
             },
             close: async () => {
@@ -262,7 +264,11 @@ export async function saved(page, button, {way} = {}) {
       };
     } : undefined;
   }, way ?? null);
-  await page.getByRole('button', {name: button}).click();
+}
+
+// The save that catchSave made ready for, once it is done: its file's name
+// and bytes (as a latin1 string, which Node.js takes back byte for byte).
+export async function caughtSave(page) {
   await page.waitForFunction(
       () => window.savedBlob !== null, null, {timeout: 120000, polling: 50});
   return page.evaluate(async () => {
@@ -273,6 +279,14 @@ export async function saved(page, button, {way} = {}) {
     }
     return {name: window.savedName, bytes: parts.join('')};
   });
+}
+
+// What a save button gives, as caughtSave tells, the way that catchSave
+// takes.
+export async function saved(page, button, options = {}) {
+  await catchSave(page, options);
+  await page.getByRole('button', {name: button}).click();
+  return caughtSave(page);
 }
 
 // Resolves once the page has drawn two more frames, and so has done what
