@@ -5,7 +5,7 @@
 // save is made in slices, a frame at a time, and streamed to the file where
 // the browser lets the user pick one, else downloaded as a Blob of Blobs.
 
-import {addCopiedLine, addOutput} from '../shared/copy_format.js';
+import {addCopiedLine} from '../shared/copy_format.js';
 
 import {nextFrame, sliceTime} from './frame_slices.js';
 import {SaveMaker} from './save_maker.js';
@@ -31,7 +31,7 @@ export const copyCharacters = 32 << 20;
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('./save_maker.js').Taken} Taken */
-/** @typedef {import('./save_maker.js').AddResult} AddResult */
+/** @typedef {import('./save_maker.js').SaveKind} SaveKind */
 
 /**
  * Where a save's chunks go, in order: a file the user picked, or a Blob to
@@ -212,7 +212,7 @@ export class CopySave {
     const {file} = this.work;
     return this.saveAs(
         file ? `${file.name}.unshift.txt` : 'unshift-results.txt',
-        'text/plain;charset=us-ascii', addCopiedLine,
+        'text/plain;charset=us-ascii', 'copy',
         (count) => counted(count, 'result'));
   }
 
@@ -221,20 +221,20 @@ export class CopySave {
     const {file} = this.work;
     return this.saveAs(
         file ? `${file.name}.out` : 'unshift-output.txt',
-        'application/octet-stream', addOutput,
+        'application/octet-stream', 'output',
         (count) => `the output of ${counted(count, 'run')}`);
   }
 
   /**
-   * Saves the results in now, each as `add` gives it, a slice a frame, and
+   * Saves the results in now, each as `kind` says, a slice a frame, and
    * tells in the status how far it has come and then what it saved.
    * @param {string} name
    * @param {string} type
-   * @param {AddResult} add
+   * @param {SaveKind} kind
    * @param {(count: number) => string} what what the save holds, by the
    *     results it took
    */
-  async saveAs(name, type, add, what) {
+  async saveAs(name, type, kind, what) {
     const {status} = this;
     if (this.saving) {
       status.textContent =
@@ -253,7 +253,7 @@ export class CopySave {
       if (!sink) return;
       const told = `Saving ${what(taken.count)} as ${name}…`;
       status.textContent = told;
-      const maker = new SaveMaker(taken, add);
+      const maker = new SaveMaker(taken, kind);
       let toldAt = performance.now();
       do {
         await nextFrame();

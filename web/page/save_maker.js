@@ -13,6 +13,8 @@ export const sliceBytes = 1 << 20;
 // that the heap never holds much of the save at once.
 export const chunkBytes = 4 << 20;
 
+import {addCopiedLine, addOutput, unescapeInto} from '../shared/copy_format.js';
+
 /** @typedef {import('../shared/messages.js').Result} Result */
 
 /**
@@ -21,25 +23,31 @@ export const chunkBytes = 4 << 20;
  */
 
 /**
- * What a save adds to its parts for a result: its line in the copy, or its
- * output's bytes.
- * @typedef {(parts: any[], result: Result) => void} AddResult
+ * What a save holds of each result: its line in the copy, or the bytes
+ * that its run wrote to standard output.
+ * @typedef {'copy' | 'output'} SaveKind
  */
 
-const encoder = new TextEncoder();
-
+// Every part that a result adds (a piece, a line end, a line without an
+// answer) is far shorter than a chunk, so that each fits in an empty one.
+// A result's bytes go straight into the chunk, the copy's text a byte a
+// character and the output's unescaped, so that making them leaves next to
+// no garbage for the collector: with millions of results, garbage that
+// lives until a chunk is done outgrows the save.
 export class SaveMaker {
   /**
    * @param {Taken} taken
-   * @param {AddResult} add
+   * @param {SaveKind} kind
    */
-  constructor(taken, add) {
+  constructor(taken, kind) {
     this.taken = taken;
-    this.add = add;
+    this.kind = kind;
     /** How many of the results taken are made so far. */
     this.made = 0;
     /** How many bytes are made so far. */
-    this.bytes = 0;
+    this.written = 0;
+    /** @type {string[]} the parts of the result being added */
+    this.added = [];
     this.chunk = new Uint8Array(chunkBytes);
     /** How much of the chunk is filled. */
     this.filled = 0;
@@ -59,62 +67,60 @@ export class SaveMaker {
    * @returns {Blob[]}
    */
   slice(over) {
-    const start = this.bytes;
-    /** @type {(string | Uint8Array)[]} */
-    const parts = [];
-    while (!this.done() && this.bytes - start < sliceBytes && !over()) {
-      this.add(parts, this.taken.resultAt(this.made++));
-      for (const part of parts) this.put(part);
-      parts.length = 0;
+    const start = this.written;
+    while (!this.done() && this.written - start < sliceBytes && !over()) {
+      const result = this.taken.resultAt(this.made++);
+      if (this.kind === 'output') {
+        addOutput(this, result);
+      } else {
+        const {added} = this;
+        addCopiedLine(added, result);
+        for (const part of added) this.text(part);
+        added.length = 0;
+      }
     }
-    if (this.done() && this.filled > 0) this.flush();
+    if (this.done()) this.flush();
     return this.ready.splice(0);
   }
 
   /**
-   * Copies a part into the chunk, handing the chunk on first if the part
-   * does not fit in what is left of it.
-   * @param {string | Uint8Array} part
+   * Adds text in the copy's format, which is ASCII, a byte a character.
+   * @param {string} text
    */
-  put(part) {
-    let written;
-    if (typeof part === 'string') {
-      // The copy's text is ASCII, a byte a character; encodeInto says when
-      // it is not, or when the part did not fit.
-      const into = this.chunk.subarray(this.filled);
-      const {read, written: wrote} = encoder.encodeInto(part, into);
-      if (read < part.length) {
-        this.flush();
-        this.putLarge(encoder.encode(part));
-        return;
-      }
-      written = wrote;
-    } else {
-      if (part.length > chunkBytes - this.filled) {
-        this.flush();
-        this.putLarge(part);
-        return;
-      }
-      this.chunk.set(part, this.filled);
-      written = part.length;
-    }
-    this.filled += written;
-    this.bytes += written;
+  text(text) {
+    this.room(text.length);
+    const {chunk} = this;
+    let at = this.filled;
+    for (let i = 0; i < text.length; ++i) chunk[at++] = text.charCodeAt(i);
+    this.filled = at;
+    this.written += text.length;
   }
 
   /**
-   * A part put into an empty chunk, or handed on as a chunk of its own if
-   * it is larger than one.
-   * @param {Uint8Array} bytes
+   * Adds the bytes that text in the copy's format stands for.
+   * @param {string} text
    */
-  putLarge(bytes) {
-    if (bytes.length > chunkBytes) {
-      this.ready.push(
-          new Blob([/** @type {Uint8Array<ArrayBuffer>} */ (bytes)]));
-      this.bytes += bytes.length;
-      return;
-    }
-    this.put(bytes);
+  escaped(text) {
+    this.room(text.length);
+    const end = unescapeInto(text, this.chunk, this.filled);
+    this.written += end - this.filled;
+    this.filled = end;
+  }
+
+  /** @param {Uint8Array} bytes */
+  bytes(bytes) {
+    this.room(bytes.length);
+    this.chunk.set(bytes, this.filled);
+    this.filled += bytes.length;
+    this.written += bytes.length;
+  }
+
+  /**
+   * Hands the chunk on if what comes next might not fit in it.
+   * @param {number} size
+   */
+  room(size) {
+    if (this.filled + size > chunkBytes) this.flush();
   }
 
   // The Blob copies the chunk's bytes, so the chunk is filled anew.

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {chunkBytes, SaveMaker, sliceBytes} from '../page/save_maker.js';
-import {addCopiedLine, addOutput, escapedPieces} from '../shared/copy_format.js';
+import {addCopiedLine, addOutput, escapedPieces, unescaped} from '../shared/copy_format.js';
 
 const unanswered = {
   status: 1,
@@ -40,47 +40,58 @@ const taken = (list) => ({count: list.length, resultAt: (i) => list[i]});
 
 // Every slice made with a clock that never runs out: the chunks, and how
 // many bytes and results each slice made.
-async function makeAll(list, add) {
-  const maker = new SaveMaker(taken(list), add);
+async function makeAll(list, kind) {
+  const maker = new SaveMaker(taken(list), kind);
   const chunks = [];
   const slices = [];
   while (!maker.done()) {
-    const [bytes, made] = [maker.bytes, maker.made];
+    const [bytes, made] = [maker.written, maker.made];
     chunks.push(...maker.slice(() => false));
-    slices.push({bytes: maker.bytes - bytes, made: maker.made - made});
+    slices.push({bytes: maker.written - bytes, made: maker.made - made});
   }
   const sizes = chunks.map((chunk) => chunk.size);
   const joined = new Uint8Array(await new Blob(chunks).arrayBuffer());
-  return {joined, sizes, slices, bytes: maker.bytes};
+  return {joined, sizes, slices, bytes: maker.written};
 }
 
-function expected(list, add) {
+// The copy's text or the output, made a part at a time as the copy's and
+// the output's own rules give them.
+function expected(list, kind) {
   const parts = [];
-  for (const result of list) add(parts, result);
+  const out = {
+    escaped: (text) => parts.push(unescaped(text)),
+    bytes: (bytes) => parts.push(bytes),
+  };
+  for (const result of list) {
+    if (kind === 'copy')
+      addCopiedLine(parts, result);
+    else
+      addOutput(out, result);
+  }
   return new Uint8Array(Buffer.concat(parts.map(
       (part) => typeof part === 'string' ? Buffer.from(part) : part)));
 }
 
 describe('a save made in slices and chunks', () => {
-  const formats = [['the copy', addCopiedLine], ['the output', addOutput]];
+  const formats = [['the copy', 'copy'], ['the output', 'output']];
   const sets = [
     ['one short result', [decoded(9, 0)]],
     ['no answers only', [unanswered, unanswered]],
     ['short results past several chunks', results(300000, 20)],
     ['long results past several chunks', results(300, 40000)],
   ];
-  for (const [format, add] of formats) {
+  for (const [format, kind] of formats) {
     for (const [what, list] of sets) {
       test(`${format}: ${what}`, async () => {
-        const {joined, sizes, slices, bytes} = await makeAll(list, add);
-        const want = expected(list, add);
+        const {joined, sizes, slices, bytes} = await makeAll(list, kind);
+        const want = expected(list, kind);
         assert.equal(joined.length, want.length);
         assert.ok(Buffer.from(joined).equals(Buffer.from(want)));
         assert.equal(bytes, want.length);
         assert.ok(sizes.every((size) => size > 0 && size <= chunkBytes));
         // A slice goes past sliceBytes by no more than its last result.
         const longest = list.reduce(
-            (most, result) => Math.max(most, expected([result], add).length),
+            (most, result) => Math.max(most, expected([result], kind).length),
             0);
         assert.ok(slices.every((slice) => slice.bytes < sliceBytes + longest));
         assert.ok(
@@ -96,7 +107,7 @@ describe('a save made in slices and chunks', () => {
   test(
       'a slice stops when its time is up, and goes on from there', async () => {
         const list = results(100, 50);
-        const maker = new SaveMaker(taken(list), addCopiedLine);
+        const maker = new SaveMaker(taken(list), 'copy');
         // The clock runs out after three results are asked for.
         let asked = 0;
         const chunks = [...maker.slice(() => asked++ === 3)];
@@ -104,20 +115,7 @@ describe('a save made in slices and chunks', () => {
         assert.equal(chunks.length, 0);
         while (!maker.done()) chunks.push(...maker.slice(() => false));
         const joined = new Uint8Array(await new Blob(chunks).arrayBuffer());
-        assert.ok(Buffer.from(joined).equals(
-            Buffer.from(expected(list, addCopiedLine))));
-      });
-
-  test(
-      'a part larger than a chunk is a chunk of its own, in its place',
-      async () => {
-        const big = new Uint8Array(chunkBytes + 5).fill(0x62);
-        const list = [0x61, big, 0x63];
-        const add = (parts, item) =>
-            parts.push(typeof item === 'number' ? Uint8Array.of(item) : item);
-        const {joined, sizes} = await makeAll(list, add);
-        assert.deepEqual(sizes, [1, chunkBytes + 5, 1]);
-        assert.equal(joined[0], 0x61);
-        assert.equal(joined[joined.length - 1], 0x63);
+        assert.ok(
+            Buffer.from(joined).equals(Buffer.from(expected(list, 'copy'))));
       });
 });
