@@ -21,13 +21,15 @@ const progressMilliseconds = 1000;
 
 // The most characters that Copy puts on the clipboard.  The whole text is
 // one string, made in the click's handler (the clipboard takes it only
-// while the click's leave to use it lasts), and the clipboard keeps copies
-// of its own, in UTF-16 and in the system's UTF-8.  The shortest string an
-// engine allows is V8's, just under 512 Mi characters, and at 32 Mi the
-// string and the clipboard's copies take about 100 MiB together, so that
-// every engine holds them, and the string is made in well under a second.
-// Past it, Save results makes the same text in a file.
-export const copyCharacters = 32 << 20;
+// while the click's leave to use it lasts) and handed to the clipboard,
+// which keeps copies of its own in UTF-16 and in the system's UTF-8; the
+// page answers nothing until that is done.  8 Mi characters is 1/64 of the
+// shortest string an engine allows (V8's, just under 512 Mi), the text and
+// its copies take about 32 MiB together, and the click stays near a tenth
+// of a second in the slowest engine: 20 MiB of text held Firefox for 270 ms
+// and Chromium for 90 ms.  Past it, Save results makes the same text in a
+// file, a slice at a time.
+export const copyCharacters = 8 << 20;
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('./save_maker.js').Taken} Taken */
