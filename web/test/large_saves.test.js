@@ -3,7 +3,8 @@
 // saves take several slices and several chunks saved byte for byte as the
 // native program's runs, both to a file picked and as a download; what a
 // save took kept as it was when the work changes while it is made; a
-// picker cancelled; and one save at a time.
+// picker cancelled; one save at a time; and a copy of more than the
+// clipboard takes refused, with the way to save it instead.
 //
 //   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
 //     node --test test/large_saves.test.js
@@ -13,6 +14,7 @@ import {writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {before, describe, test} from 'node:test';
 
+import {copyCharacters} from '../page/copy_save.js';
 import {chunkBytes, sliceBytes} from '../page/save_maker.js';
 
 import {copiedLineOf, nativeFileRuns, nativeRun} from './native.js';
@@ -203,6 +205,28 @@ describe('a save, then the work changed', () => {
     // Once it is done, the next save is of what shows now.
     const next = await saved(page, 'Save output', {way: 'picker'});
     assert.deepEqual(latin1(next.bytes), nativeFileRuns(other)[0].stdout);
+    await context.close();
+  });
+});
+
+describe('a copy too large for the clipboard', () => {
+  test('copies nothing, and says to save instead', async () => {
+    assert.ok(large.copied.length > copyCharacters);
+    const {context, page} = await openPage(browser());
+    await openLarge(page);
+    await page.evaluate(() => navigator.clipboard.writeText('as it was'));
+    await page.getByRole('button', {name: 'Copy all results'}).click();
+    await page.getByRole('status')
+        .filter({hasText: 'Too large to copy'})
+        .waitFor();
+    assert.equal(
+        await status(page),
+        'Too large to copy: the clipboard takes up to ' +
+            `${copyCharacters.toLocaleString('en')} characters here, and ` +
+            `the ${large.runs.length} results would be more. ` +
+            'Save results saves them as a file instead.');
+    assert.equal(
+        await page.evaluate(() => navigator.clipboard.readText()), 'as it was');
     await context.close();
   });
 });
