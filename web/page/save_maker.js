@@ -3,6 +3,8 @@
 // filled lives in the script's heap: a Blob's bytes are the browser's to
 // keep, outside it, so a save of any size costs the heap one chunk.
 
+import {addCopiedLine, addOutput, unescapeInto} from '../shared/copy_format.js';
+
 // At most this many bytes are made in one slice, whatever the clock says,
 // so that a slice's work stays within a frame on a slow machine too, and a
 // save of n bytes takes at least n / sliceBytes slices.
@@ -12,8 +14,6 @@ export const sliceBytes = 1 << 20;
 // list of them stays short for a save of gigabytes, and each small enough
 // that the heap never holds much of the save at once.
 export const chunkBytes = 4 << 20;
-
-import {addCopiedLine, addOutput, unescapeInto} from '../shared/copy_format.js';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 
@@ -84,7 +84,8 @@ export class SaveMaker {
   }
 
   /**
-   * Adds text in the copy's format, which is ASCII, a byte a character.
+   * Adds text in the copy's format, a byte a character: the format escapes
+   * every byte but printable ASCII, and the messages are escaped too.
    * @param {string} text
    */
   text(text) {
