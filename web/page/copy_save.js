@@ -1,17 +1,136 @@
 // Copy and save: the results in so far, from the top, one a line in the
 // order of the lines, in the copy's format; or saved as the bytes that the
 // program wrote to standard output over those runs, as the console leaves
-// them in a file.  Each says so when what it took is not everything.
+// them in a file.  Each says so when what it took is not everything.  A
+// save is made in slices, a frame at a time, and streamed to the file where
+// the browser lets the user pick one, else downloaded as a Blob of Blobs.
 
-import {addCopiedLine, addOutput} from '../shared/copy_format.js';
+import {addCopiedLine} from '../shared/copy_format.js';
 
+import {nextFrame, sliceTime} from './frame_slices.js';
+import {SaveMaker} from './save_maker.js';
 import {counted, formatted} from './words.js';
 
 // A download may begin after the click that asked for it has returned, so
 // its link lives this long.
 const keepMilliseconds = 60000;
 
+// While a save is made, the status tells how far it has come at most this
+// often, so that a screen reader is not given a new figure every frame.
+const progressMilliseconds = 1000;
+
+// The most characters that Copy puts on the clipboard.  The whole text is
+// one string, made in the click's handler (the clipboard takes it only
+// while the click's leave to use it lasts) and handed to the clipboard,
+// which keeps copies of its own in UTF-16 and in the system's UTF-8; the
+// page answers nothing until that is done.  8 Mi characters is 1/64 of the
+// shortest string an engine allows (V8's, just under 512 Mi), the text and
+// its copies take about 32 MiB together, and the click stays near a tenth
+// of a second in the slowest engine: 20 MiB of text held Firefox for 270 ms
+// and Chromium for 90 ms.  Past it, Save results makes the same text in a
+// file, a slice at a time.
+export const copyCharacters = 8 << 20;
+
 /** @typedef {import('../shared/messages.js').Result} Result */
+/** @typedef {import('./save_maker.js').Taken} Taken */
+/** @typedef {import('./save_maker.js').SaveKind} SaveKind */
+
+/**
+ * Where a save's chunks go, in order: a file the user picked, or a Blob to
+ * download.
+ * @typedef {{write: (chunk: Blob) => Promise<void>,
+ *     close: () => Promise<void>, abort: () => Promise<void>}} Sink
+ */
+/**
+ * The browser's way to pick where a file is saved, where it has one.
+ * @typedef {{showSaveFilePicker?: (options: {suggestedName: string}) =>
+ *     Promise<{createWritable: () => Promise<Sink>}>}} SavePicker
+ */
+
+/**
+ * The copy's text of the results taken, or null if it would be longer than
+ * `limit` characters.
+ * @param {Taken} taken
+ * @param {number} limit
+ */
+export function copiedText(taken, limit) {
+  /** @type {string[]} */
+  const parts = [];
+  let length = 0;
+  for (let i = 0; i < taken.count; ++i) {
+    const from = parts.length;
+    addCopiedLine(parts, taken.resultAt(i));
+    for (let j = from; j < parts.length; ++j) length += parts[j].length;
+    if (length > limit) return null;
+  }
+  return parts.join('');
+}
+
+/**
+ * Downloads the blob as a file of that name.
+ * @param {Blob} blob
+ * @param {string} name
+ */
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), keepMilliseconds);
+}
+
+/**
+ * A sink that gathers the chunks, and downloads them as one Blob of them
+ * once closed.
+ * @param {string} name
+ * @param {string} type
+ * @returns {Sink}
+ */
+function downloadSink(name, type) {
+  /** @type {Blob[]} */
+  const chunks = [];
+  return {
+    write: async (chunk) => {
+      chunks.push(chunk);
+    },
+    close: async () => download(new Blob(chunks, {type}), name),
+    abort: async () => {
+      chunks.length = 0;
+    },
+  };
+}
+
+/**
+ * The file the user picks, where the browser has a way to pick one, else a
+ * download; null if the user cancelled the picker, which is no error.  The
+ * picker must be asked for in the click's handler, before any wait.
+ * @param {string} name
+ * @param {string} type
+ * @returns {Promise<Sink | null>}
+ */
+async function openSink(name, type) {
+  const picker = /** @type {SavePicker} */ (/** @type {unknown} */ (window));
+  if (typeof picker.showSaveFilePicker !== 'function') {
+    return downloadSink(name, type);
+  }
+  let handle;
+  try {
+    handle = await picker.showSaveFilePicker({suggestedName: name});
+  } catch (error) {
+    if (/** @type {Error} */ (error).name === 'AbortError') return null;
+    throw error;
+  }
+  return handle.createWritable();
+}
+
+/**
+ * A save under way, and whether the results shown have changed since it
+ * began.
+ * @typedef {{name: string, changed: boolean}} Saving
+ */
 
 /**
  * Whether an edit changes a result that a copy or save told of: any of a
@@ -32,16 +151,26 @@ export class CopySave {
    * @param {import('./work.js').Work} work
    * @param {HTMLButtonElement} copyButton
    * @param {HTMLElement} status
+   * @param {{copyLimit?: number}} [options] the most characters that Copy
+   *     puts on the clipboard
    */
-  constructor(work, copyButton, status) {
+  constructor(work, copyButton, status, {copyLimit = copyCharacters} = {}) {
     this.work = work;
     this.copyButton = copyButton;
     this.status = status;
+    this.copyLimit = copyLimit;
+    /** @type {Saving | null} */
+    this.saving = null;
   }
 
   // What the status told of a copy or a save no longer holds once the
-  // results have changed.
+  // results have changed; a save under way goes on with the results it
+  // took, and says so when it is done.
   forget() {
+    if (this.saving) {
+      this.saving.changed = true;
+      return;
+    }
     this.status.textContent = '';
   }
 
@@ -58,21 +187,6 @@ export class CopySave {
   // Takes a file opened, whose runs replace every result shown.
   opened() {
     this.forget();
-  }
-
-  /**
-   * The results that a copy or save takes: each entry from the top whose
-   * result is in.
-   */
-  taken() {
-    const {work} = this;
-    const count = work.resultsIn();
-    /** @type {Result[]} */
-    const results = [];
-    for (let i = 0; i < count; ++i) {
-      results.push(/** @type {Result} */ (work.entryAt(i).result));
-    }
-    return results;
   }
 
   /**
@@ -95,59 +209,89 @@ export class CopySave {
         'the rest still run';
   }
 
-  /** The copy's text, in parts, with how many results it holds. */
-  parts() {
-    /** @type {string[]} */
-    const parts = [];
-    const results = this.taken();
-    for (const result of results) addCopiedLine(parts, result);
-    return {parts, count: results.length};
-  }
-
-  /**
-   * Downloads the parts as a file of that name and type.
-   * @param {BlobPart[]} parts
-   * @param {string} name
-   * @param {string} type
-   */
-  download(parts, name, type) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob(parts, {type}));
-    link.download = name;
-    link.hidden = true;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), keepMilliseconds);
-  }
-
-  // The copy's text as a file to download, named after the file opened.
+  // The copy's text as a file, named after the file opened.
   save() {
     const {file} = this.work;
-    const {parts, count} = this.parts();
-    const name = file ? `${file.name}.unshift.txt` : 'unshift-results.txt';
-    this.download(parts, name, 'text/plain;charset=us-ascii');
-    this.status.textContent =
-        `Saved ${counted(count, 'result')} as ${name}${this.short(count)}.`;
+    return this.saveAs(
+        file ? `${file.name}.unshift.txt` : 'unshift-results.txt',
+        'text/plain;charset=us-ascii', 'copy',
+        (count) => counted(count, 'result'));
   }
 
   // The program's standard output over the runs, byte for byte.
   saveOutput() {
     const {file} = this.work;
-    const results = this.taken();
-    /** @type {Uint8Array<ArrayBuffer>[]} */
-    const parts = [];
-    for (const result of results) addOutput(parts, result);
-    const name = file ? `${file.name}.out` : 'unshift-output.txt';
-    this.download(parts, name, 'application/octet-stream');
-    this.status.textContent =
-        `Saved the output of ${counted(results.length, 'run')} as ${name}${
-            this.short(results.length)}.`;
+    return this.saveAs(
+        file ? `${file.name}.out` : 'unshift-output.txt',
+        'application/octet-stream', 'output',
+        (count) => `the output of ${counted(count, 'run')}`);
+  }
+
+  /**
+   * Saves the results in now, each as `kind` says, a slice a frame, and
+   * tells in the status how far it has come and then what it saved.
+   * @param {string} name
+   * @param {string} type
+   * @param {SaveKind} kind
+   * @param {(count: number) => string} what what the save holds, by the
+   *     results it took
+   */
+  async saveAs(name, type, kind, what) {
+    const {status} = this;
+    if (this.saving) {
+      status.textContent =
+          `One save at a time: ${this.saving.name} is still being saved.`;
+      return;
+    }
+    const taken = this.work.taken();
+    const short = this.short(taken.count);
+    /** @type {Saving} */
+    const saving = {name, changed: false};
+    this.saving = saving;
+    /** @type {Sink | null} */
+    let sink = null;
+    try {
+      sink = await openSink(name, type);
+      if (!sink) return;
+      const told = `Saving ${what(taken.count)} as ${name}…`;
+      status.textContent = told;
+      const maker = new SaveMaker(taken, kind);
+      let toldAt = performance.now();
+      do {
+        await nextFrame();
+        for (const chunk of maker.slice(sliceTime())) await sink.write(chunk);
+        if (performance.now() - toldAt >= progressMilliseconds) {
+          toldAt = performance.now();
+          const percent = Math.floor(100 * maker.made / taken.count);
+          status.textContent = `${told} ${percent}%`;
+        }
+      } while (!maker.done());
+      await sink.close();
+      status.textContent = `Saved ${what(taken.count)} as ${name}${short}.` +
+          (saving.changed ? ' The results shown have changed since the ' +
+                   'save began: it holds those it began with.' :
+                            '');
+    } catch (error) {
+      await sink?.abort().catch(() => {});
+      status.textContent =
+          `Could not save ${name}: ${/** @type {Error} */ (error).message}`;
+    } finally {
+      this.saving = null;
+    }
   }
 
   async copy() {
-    const {parts, count} = this.parts();
-    const text = parts.join('');
+    const taken = this.work.taken();
+    const text = copiedText(taken, this.copyLimit);
+    if (text === null) {
+      this.status.textContent =
+          'Too large to copy: the clipboard takes ' +
+          `up to ${counted(this.copyLimit, 'character')} here, and the ${
+              counted(taken.count, 'result')} would be more. ` +
+          'Save results saves them as a file instead.';
+      return;
+    }
+    const {count} = taken;
     const told = `Copied ${counted(count, 'result')}${this.short(count)}.`;
     try {
       await navigator.clipboard.writeText(text);

@@ -12,6 +12,24 @@ export function sliceTime() {
   return () => performance.now() - start > sliceMilliseconds;
 }
 
+/**
+ * Calls back just before the next frame, or in a task of its own while the
+ * page is out of sight and has no frames.
+ * @param {() => void} callback
+ */
+export function beforeNextFrame(callback) {
+  if (document.hidden) {
+    setTimeout(callback, 0);
+  } else {
+    requestAnimationFrame(() => callback());
+  }
+}
+
+/** Resolves just before the next frame, as beforeNextFrame calls back. */
+export function nextFrame() {
+  return new Promise((resolve) => beforeNextFrame(() => resolve(undefined)));
+}
+
 export class FrameSlices {
   /** @param {() => void} slice */
   constructor(slice) {
@@ -27,10 +45,6 @@ export class FrameSlices {
       this.scheduled = false;
       this.slice();
     };
-    if (document.hidden) {
-      setTimeout(next, 0);
-    } else {
-      requestAnimationFrame(next);
-    }
+    beforeNextFrame(next);
   }
 }

@@ -225,10 +225,39 @@ export class Work {
    * that a copy or a save may take before everything has run.
    */
   resultsIn() {
+    const {file} = this;
+    if (file) {
+      // Every run has its result, and only the last can still grow.
+      const count = file.runs.length;
+      return count > 0 && !this.wholeAt(count - 1) ? count - 1 : count;
+    }
     const count = this.count();
     let index = 0;
     while (index < count && this.wholeAt(index)) ++index;
     return index;
+  }
+
+  /**
+   * The results that a copy or save takes, as resultsIn counts them, held
+   * as they are now whatever comes later: a file's runs only grow, and a
+   * file opened or an edit replaces them rather than change them, but the
+   * lines' results may be let go, so those are held here (no more than the
+   * box holds lines).
+   * @returns {import('./save_maker.js').Taken}
+   */
+  taken() {
+    const count = this.resultsIn();
+    const {file} = this;
+    if (file) {
+      const {runs} = file;
+      return {count, resultAt: (index) => runs[index].result};
+    }
+    /** @type {Result[]} */
+    const results = [];
+    for (let i = 0; i < count; ++i) {
+      results.push(/** @type {Result} */ (this.resultOf.get(this.lines[i])));
+    }
+    return {count, resultAt: (index) => results[index]};
   }
 
   /**

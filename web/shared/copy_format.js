@@ -79,28 +79,47 @@ export function escaped(bytes) {
 }
 
 /**
- * The bytes that escaped text stands for: the inverse of escapedPieces for
- * each piece, since a piece holds whole escapes.
+ * A hex digit's value, by its character code: only the lower-case digits
+ * that the copy writes.
+ * @param {number} code
+ */
+const hexValue = (code) => code <= 0x39 ? code - 0x30 : code - 0x57;
+
+/**
+ * Writes the bytes that escaped text stands for into `into` from `at`, and
+ * gives where they end: the inverse of escapedPieces for each piece, since
+ * a piece holds whole escapes.  No escape stands for fewer characters than
+ * its byte, so text.length bytes of room always do.
+ * @param {string} text
+ * @param {Uint8Array} into
+ * @param {number} at
+ */
+export function unescapeInto(text, into, at) {
+  let size = at;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code !== backslash) {
+      into[size++] = code;
+    } else if (text.charCodeAt(i + 1) === backslash) {
+      into[size++] = backslash;
+      ++i;
+    } else {
+      into[size++] = 16 * hexValue(text.charCodeAt(i + 2)) +
+          hexValue(text.charCodeAt(i + 3));
+      i += 3;
+    }
+  }
+  return size;
+}
+
+/**
+ * The bytes that escaped text stands for, as unescapeInto writes them.
  * @param {string} text
  * @returns {Uint8Array<ArrayBuffer>}
  */
 export function unescaped(text) {
-  // No escape stands for fewer characters than its byte.
   const bytes = new Uint8Array(text.length);
-  let size = 0;
-  for (let i = 0; i < text.length; ++i) {
-    const code = text.charCodeAt(i);
-    if (code !== backslash) {
-      bytes[size++] = code;
-    } else if (text.charCodeAt(i + 1) === backslash) {
-      bytes[size++] = backslash;
-      ++i;
-    } else {
-      bytes[size++] = parseInt(text.slice(i + 2, i + 4), 16);
-      i += 3;
-    }
-  }
-  return bytes.subarray(0, size);
+  return bytes.subarray(0, unescapeInto(text, bytes, 0));
 }
 
 /**
@@ -155,6 +174,32 @@ export function statusText(result) {
                                   `exit status ${result.status}`;
 }
 
+// The lines without an answer made so far, by message and status: a
+// program has few messages, and a copy of millions of runs makes each line
+// once rather than once a run.  Let go when it grows past a few, so that
+// messages of every kind cannot fill it.
+/** @type {Map<string, Map<number | null, string>>} */
+const unansweredLines = new Map();
+const unansweredKept = 64;
+
+/** @param {Unanswered} result */
+function unansweredLine(result) {
+  const {message, status} = result;
+  let byStatus = unansweredLines.get(message);
+  if (!byStatus) {
+    if (unansweredLines.size >= unansweredKept) unansweredLines.clear();
+    byStatus = new Map();
+    unansweredLines.set(message, byStatus);
+  }
+  let line = byStatus.get(status);
+  if (line === undefined) {
+    line = `${noAnswerMark} ${outcomeName(result)} (${statusText(result)}): ${
+        message}\n`;
+    byStatus.set(status, line);
+  }
+  return line;
+}
+
 /**
  * Adds a result's line in the copy to parts: a decoded result's pieces, or
  * the line of one without an answer, and its line feed.  A saved file takes
@@ -165,9 +210,7 @@ export function statusText(result) {
  */
 export function addCopiedLine(parts, result) {
   if (result.status !== 0) {
-    const {message} = /** @type {Unanswered} */ (result);
-    parts.push(`${noAnswerMark} ${outcomeName(result)} (${
-        statusText(result)}): ${message}\n`);
+    parts.push(unansweredLine(/** @type {Unanswered} */ (result)));
   } else {
     parts.push(.../** @type {Decoded} */ (result).pieces, '\n');
   }
@@ -176,15 +219,22 @@ export function addCopiedLine(parts, result) {
 const crLf = Uint8Array.of(carriageReturn, lineFeed);
 
 /**
- * Adds to parts the bytes that the run wrote to standard output: a decoded
+ * Where the output of runs goes: text in the copy's format to be written as
+ * the bytes it stands for, and bytes as they are.
+ * @typedef {{escaped: (text: string) => void,
+ *     bytes: (bytes: Uint8Array<ArrayBuffer>) => void}} OutputSink
+ */
+
+/**
+ * Gives `out` the bytes that the run wrote to standard output: a decoded
  * result's, with its last CR LF if it had one; nothing for a run without an
  * answer, which writes only its message, to standard error.
- * @param {Uint8Array<ArrayBuffer>[]} parts
+ * @param {OutputSink} out
  * @param {import('./messages.js').Result} result
  */
-export function addOutput(parts, result) {
+export function addOutput(out, result) {
   if (result.status !== 0) return;
   const {pieces, ended} = /** @type {Decoded} */ (result);
-  for (const piece of pieces) parts.push(unescaped(piece));
-  if (ended) parts.push(crLf);
+  for (const piece of pieces) out.escaped(piece);
+  if (ended) out.bytes(crLf);
 }

@@ -115,7 +115,12 @@ describe('the output of a result', () => {
   for (const [title, result, output] of cases) {
     test(title, () => {
       const parts = [];
-      addOutput(parts, result);
+      addOutput(
+          {
+            escaped: (text) => parts.push(unescapedBytes(text)),
+            bytes: (bytes) => parts.push(bytes),
+          },
+          result);
       assert.deepEqual(Buffer.concat(parts), Buffer.from(output, 'latin1'));
     });
   }

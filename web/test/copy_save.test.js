@@ -1,13 +1,15 @@
 // What the copy and the saves take before everything has run, and what
 // their status adds when it is not everything: the results in from the
-// top, as far as a file's runs have read or as many of the box's lines.
+// top, as far as a file's runs have read or as many of the box's lines;
+// what they took kept as it was whatever comes later; and a copy too large
+// for the clipboard refused, with the way to save it instead.
 //
 //   node --test test/copy_save.test.js
 
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {CopySave, goesStale} from '../page/copy_save.js';
+import {copiedText, CopySave, goesStale} from '../page/copy_save.js';
 import {Work} from '../page/work.js';
 import {resultsMessage, runsMessage} from '../shared/messages.js';
 
@@ -81,10 +83,11 @@ describe('what a copy takes, and says', () => {
   for (const [title, work, count, told] of cases) {
     test(title, () => {
       const copySave = new CopySave(work, null, null);
-      const {parts, count: taken} = copySave.parts();
-      assert.equal(taken, count);
-      assert.equal(parts.filter((part) => part.endsWith('\n')).length, count);
-      assert.equal(copySave.short(taken), told);
+      const taken = work.taken();
+      assert.equal(taken.count, count);
+      const text = copiedText(taken, Infinity);
+      assert.equal(text.split('\n').length - 1, count);
+      assert.equal(copySave.short(taken.count), told);
     });
   }
 });
@@ -115,5 +118,55 @@ describe('what an edit does to the copy\'s status', () => {
     assert.equal(status.textContent, 'Copied 2 results.');
     copySave.edited(before, work.edit('a\nc').same);
     assert.equal(status.textContent, '');
+  });
+});
+
+describe('what a copy or save took, as it was', () => {
+  const each = (taken) =>
+      Array.from({length: taken.count}, (_, i) => taken.resultAt(i));
+
+  test('a file\'s runs, as more come in and another file opens', () => {
+    const work = fileWork([10, 20], false, false);
+    const taken = work.taken();
+    const before = each(taken);
+    work.received(runsMessage(work.file.id, [fileRun(30)], false));
+    assert.equal(work.taken().count, 3);
+    work.openFile('g.txt', 10);
+    work.edit('abc');
+    assert.deepEqual(each(taken), before);
+    assert.equal(taken.count, 2);
+  });
+
+  test('the lines\' results, once edits have let them go', () => {
+    const work = linesWork('a\nb\nc', ['a', 'b', 'c']);
+    const taken = work.taken();
+    // Results of lines gone that outnumber those present are let go.
+    work.edit('d');
+    assert.equal(work.resultOf.has('a'), false);
+    assert.deepEqual(each(taken), [unanswered, unanswered, unanswered]);
+  });
+});
+
+describe('a copy too large for the clipboard', () => {
+  const line = `\\? no answer (exit status 1): no clue word\n`;
+  const work = linesWork('a\nb\nc', ['a', 'b', 'c']);
+
+  test('the text up to the limit, and none past it', () => {
+    const taken = work.taken();
+    assert.equal(copiedText(taken, 3 * line.length), line.repeat(3));
+    assert.equal(copiedText(taken, 3 * line.length - 1), null);
+  });
+
+  test('says so, and that Save results saves them', async () => {
+    const status = {textContent: ''};
+    const copySave =
+        new CopySave(work, null, status, {copyLimit: 3 * line.length - 1});
+    await copySave.copy();
+    assert.equal(
+        status.textContent,
+        `Too large to copy: the clipboard takes up to ${
+            3 * line.length - 1} characters here, ` +
+            'and the 3 results would be more. ' +
+            'Save results saves them as a file instead.');
   });
 });

@@ -210,25 +210,67 @@ export async function waitForSummary(page, text, timeout = 300000) {
       text, {timeout, polling: 50});
 }
 
-// What a save button gives: its file's name and bytes (as a latin1 string,
-// which Node.js takes back byte for byte), taken from the page as it makes
-// the download, which then goes no further.
-export async function saved(page, button) {
-  await page.evaluate(() => {
-    if (window.savedBlob !== undefined) return;
+// Makes ready to take the next save that the page makes, which goes one of
+// two ways, as `way` says: 'download', the Blob that the page downloads,
+// taken as the download begins, which then goes no further (the browser's
+// picker, where it has one, taken away first); or 'picker', a file picked
+// with a picker that stands in for the browser's, whose writable keeps
+// what the page writes to it, counts the writes in `chunksWritten`, waits
+// on `writesHeld` before each, and which refuses, as the browser's does,
+// to open after the click's leave to open it has gone.  Without a way,
+// each engine's own: the picker where it has one.
+export async function catchSave(page, {way} = {}) {
+  await page.evaluate((chosen) => {
+    if (window.savedBlob === undefined) {
+      window.browserPicker = window.showSaveFilePicker ?? null;
+      const create = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.downloadBlob = blob;
+        return create.call(URL, blob);
+      };
+      document.addEventListener('click', (event) => {
+        if (!event.target.download) return;
+        window.savedName = event.target.download;
+        window.savedBlob = window.downloadBlob;
+        event.preventDefault();
+      }, true);
+    }
+    window.savedName = null;
     window.savedBlob = null;
-    const create = URL.createObjectURL;
-    URL.createObjectURL = (blob) => {
-      window.savedBlob = blob;
-      return create.call(URL, blob);
-    };
-    document.addEventListener('click', (event) => {
-      if (!event.target.download) return;
-      window.savedName = event.target.download;
-      event.preventDefault();
-    }, true);
-  });
-  await page.getByRole('button', {name: button}).click();
+    window.chunksWritten = 0;
+    const picker = chosen ? chosen === 'picker' : window.browserPicker !== null;
+    window.showSaveFilePicker = picker ? async ({suggestedName}) => {
+      if (navigator.userActivation && !navigator.userActivation.isActive) {
+        throw new DOMException('no user activation', 'SecurityError');
+      }
+      return {
+        createWritable: async () => {
+          const chunks = [];
+          return {
+            write: async (chunk) => {
+              await window.writesHeld;
+              ++window.chunksWritten;
+              chunks.push(chunk);
+            },
+            close: async () => {
+              window.savedName = suggestedName;
+              window.savedBlob = new Blob(chunks);
+            },
+            abort: async () => {
+              chunks.length = 0;
+            },
+          };
+        },
+      };
+    } : undefined;
+  }, way ?? null);
+}
+
+// The save that catchSave made ready for, once it is done: its file's name
+// and bytes (as a latin1 string, which Node.js takes back byte for byte).
+export async function caughtSave(page) {
+  await page.waitForFunction(
+      () => window.savedBlob !== null, null, {timeout: 120000, polling: 50});
   return page.evaluate(async () => {
     const bytes = new Uint8Array(await window.savedBlob.arrayBuffer());
     const parts = [];
@@ -237,6 +279,14 @@ export async function saved(page, button) {
     }
     return {name: window.savedName, bytes: parts.join('')};
   });
+}
+
+// What a save button gives, as caughtSave tells, the way that catchSave
+// takes.
+export async function saved(page, button, options = {}) {
+  await catchSave(page, options);
+  await page.getByRole('button', {name: button}).click();
+  return caughtSave(page);
 }
 
 // Resolves once the page has drawn two more frames, and so has done what

@@ -13,7 +13,7 @@ import path from 'node:path';
 import {before, describe, test} from 'node:test';
 
 import {engine} from './native.js';
-import {linesBox, openFile, openPage, resetMeasures, waitForSummary} from './page_driver.js';
+import {linesBox, openFile, openPage, resetMeasures, saved, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 
 const {browser, folder} = setUp({folder: 'unshift-state-'});
@@ -124,13 +124,7 @@ describe('the status of a copy or a save', () => {
       const {context, page} = await openPage(browser());
       await linesBox(page).pressSequentially('gur png\nhello world');
       await waitForSummary(page, '2 lines: 1 decoded, 1 without answer');
-      // The download is made, and goes no further.
-      await page.evaluate(() => {
-        document.addEventListener('click', (event) => {
-          if (event.target.download) event.preventDefault();
-        }, true);
-      });
-      await page.getByRole('button', {name: 'Save results'}).click();
+      await saved(page, 'Save results');
       const status = page.locator('#copy-status');
       assert.equal(
           await status.textContent(),
