@@ -168,7 +168,7 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
       const byte_vector pairs = load(line_ends.data());
       store(out, pairs);
       store(out + vector_bytes, pairs);
-      out += 2 * vector_bytes;
+      out += 2 * std::ptrdiff_t{vector_bytes};
     }
     used = static_cast<std::size_t>(out - chunk);
   }
