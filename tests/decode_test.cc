@@ -141,7 +141,7 @@ TEST_P(DecodeLine, StopsAtTheFirstPassWithAClueWord) {
       EXPECT_EQ(line, line_of(c.decoded));
     }
   }
-  choose_vector_width();
+  use_vector_width(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,7 +19,9 @@ class EachVectorWidth : public testing::TestWithParam<int> {
     use_vector_width(GetParam());
   }
 
-  void TearDown() override { choose_vector_width(); }
+  // Back to the width that the decoder takes until one is chosen, so that no
+  // other test depends on which ran before it.
+  void TearDown() override { use_vector_width(0); }
 };
 
 inline std::string vector_width_name(const testing::TestParamInfo<int>& info) {
