@@ -80,6 +80,8 @@ struct word_fits {
 };
 
 constexpr int word_bits = std::numeric_limits<std::uint64_t>::digits;
+static_assert(word_bits % vector_bytes == 0,
+              "letter_bits fills a word with the bits of whole vectors");
 
 // Bit j set: at[j] is bound for the letters, for j below word_bits.
 std::uint64_t letter_bits(const unsigned char* at) {
