@@ -8,7 +8,7 @@ import {CopySave} from './copy_save.js';
 import {pastedBytes, pastedName, tooLargeForBox} from './pasted_text.js';
 import {Progress} from './progress.js';
 import {lineHeadLength, ResultList} from './result_list.js';
-import {counted} from './words.js';
+import {counted, formatted} from './words.js';
 import {Work} from './work.js';
 
 /**
@@ -47,7 +47,13 @@ function moduleBytes() {
  * @param {Worker} worker
  */
 function run(worker) {
-  const work = new Work();
+  const work = new Work((file) => {
+    fileStatus.textContent =
+        `Could not read ${file.name} past byte ${
+            formatted(
+                file.at)}: it may have changed or been removed since it ` +
+        `was opened (${file.unread}). The results before that stay.`;
+  });
   const list = new ResultList(byId('results'), work, () => {});
   const progress = new Progress(
       {
@@ -102,26 +108,14 @@ function run(worker) {
 
   // Runs the program over the file's bytes, as the console does over a
   // file given as standard input, one run after another until it is used
-  // up; the results show in place of the lines'.
+  // up; the results show in place of the lines'.  The worker reads the file
+  // as it goes, so that a file of any size is never held whole.
   /**
    * @param {File} chosen @param {number} [others] @param {string} [why] what
    *     to say first of how it came to be opened
    */
-  async function openFile(chosen, others = 0, why = '') {
-    const request = work.request();
-    let bytes;
-    try {
-      bytes = new Uint8Array(await chosen.arrayBuffer());
-    } catch (error) {
-      if (work.isLatest(request)) {
-        fileStatus.textContent = `Could not read ${chosen.name}: ${
-            /** @type {Error} */ (error).message}`;
-        nameShownFile();
-      }
-      return;
-    }
-    if (!work.isLatest(request)) return;
-    const file = work.openFile(chosen.name, bytes.length);
+  function openFile(chosen, others = 0, why = '') {
+    const file = work.openFile(chosen.name, chosen.size);
     shownFile = chosen;
     nameShownFile();
     copySave.opened();
@@ -131,8 +125,7 @@ function run(worker) {
                  'dropped with it went unread.' :
                       '');
     list.changedFrom(0);
-    worker.postMessage(
-        fileMessage(bytes, file.id, lineHeadLength), [bytes.buffer]);
+    worker.postMessage(fileMessage(chosen, file.id, lineHeadLength));
     list.show();
   }
 

@@ -1,10 +1,10 @@
 // The messages between the page and the worker, made and read here alone.
 // The page sends the module's bytes once, then what to run: lines, or a
-// file.  The worker answers each slice of its work with the lines' results
-// or the file's runs, cut into messages short enough that the page takes
-// each in as a short task: a long decoded result goes with its first pieces
-// and is marked `rest`, and the rest follow at once in messages of their
-// own, the last one marked so.
+// file, which the worker reads as its runs go.  The worker answers each slice
+// of its work with the lines' results or the file's runs, cut into messages
+// short enough that the page takes each in as a short task: a long decoded
+// result goes with its first pieces and is marked `rest`, and the rest follow
+// at once in messages of their own, the last one marked so.
 
 /**
  * What a run gave: a decoded result, escaped as the copy holds it, in
@@ -44,8 +44,8 @@ export const stillGrows = (result) => 'rest' in result && result.rest === true;
  * @typedef {{type: 'module', moduleBytes: Uint8Array<ArrayBuffer>}}
  *     ModuleMessage
  * @typedef {{type: 'lines', lines: string[]}} LinesMessage
- * @typedef {{type: 'file', file: Uint8Array, id: number,
- *     headLength: number}} FileMessage
+ * @typedef {{type: 'file', file: Blob, id: number, headLength: number}}
+ *     FileMessage
  * @typedef {{type: 'stop'}} StopMessage
  * @typedef {ModuleMessage | LinesMessage | FileMessage | StopMessage}
  *     ToWorker
@@ -55,15 +55,19 @@ export const stillGrows = (result) => 'rest' in result && result.rest === true;
  * From the worker: results of lines, with their lines; runs over the file
  * of that id, and whether it is used up after them; or the next pieces of
  * the last result marked `rest`; or the answer to a stop, sent once the file
- * is dropped, after which no run of it comes.
+ * is dropped, after which no run of it comes; or, for the file of that id,
+ * that it could not be read on past its last run, and why, after which no
+ * run of it comes either.
  * @typedef {[string, Result]} LineResult
  * @typedef {{type: 'results', results: LineResult[]}} ResultsMessage
  * @typedef {{type: 'runs', file: number, runs: FileRun[], done: boolean}}
  *     RunsMessage
  * @typedef {{type: 'pieces', pieces: string[], last: boolean}} PiecesMessage
  * @typedef {{type: 'stopped'}} StoppedMessage
- * @typedef {ResultsMessage | RunsMessage | PiecesMessage | StoppedMessage}
- *     FromWorker
+ * @typedef {{type: 'unread', file: number, why: string}}
+ *     UnreadMessage
+ * @typedef {ResultsMessage | RunsMessage | PiecesMessage | StoppedMessage |
+ *     UnreadMessage} FromWorker
  */
 
 /** @param {Uint8Array<ArrayBuffer>} moduleBytes @returns {ModuleMessage} */
@@ -71,7 +75,7 @@ export const moduleMessage = (moduleBytes) => ({type: 'module', moduleBytes});
 /** @param {string[]} lines @returns {LinesMessage} */
 export const linesMessage = (lines) => ({type: 'lines', lines});
 /**
- * @param {Uint8Array} file @param {number} id @param {number} headLength
+ * @param {Blob} file @param {number} id @param {number} headLength
  * @returns {FileMessage}
  */
 export const fileMessage = (file, id, headLength) =>
@@ -91,6 +95,11 @@ export const runsMessage = (file, runs, done) =>
 export const piecesMessage = (pieces, last) => ({type: 'pieces', pieces, last});
 /** @returns {StoppedMessage} */
 export const stoppedMessage = () => ({type: 'stopped'});
+/**
+ * @param {number} file @param {string} why
+ * @returns {UnreadMessage}
+ */
+export const unreadMessage = (file, why) => ({type: 'unread', file, why});
 
 /**
  * What a message that no reader knows looks like, for the error that
@@ -142,7 +151,8 @@ export function readToWorker(data, read) {
  * @typedef {{results: (message: ResultsMessage) => R,
  *     runs: (message: RunsMessage) => R,
  *     pieces: (message: PiecesMessage) => R,
- *     stopped: (message: StoppedMessage) => R}} FromWorkerReaders
+ *     stopped: (message: StoppedMessage) => R,
+ *     unread: (message: UnreadMessage) => R}} FromWorkerReaders
  */
 
 /**
@@ -164,6 +174,8 @@ export function readFromWorker(data, read) {
       return read.pieces(message);
     case 'stopped':
       return read.stopped(message);
+    case 'unread':
+      return read.unread(message);
     default:
       throw new TypeError(
           `the page got a message it does not know: ${described(data)}`);

@@ -1,6 +1,7 @@
 // Runs the program off the page's thread.  The page sends the module's
 // bytes once, then what to run, which replaces whatever waits: lines typed
-// or pasted, or a file's bytes; or a stop of the file.  This takes the
+// or pasted, or a file, which is read here a window at a time; or a stop of
+// the file.  This takes the
 // messages; what each part does is in the module named for it.
 
 import {readToWorker} from '../shared/messages.js';

@@ -46,12 +46,12 @@ export class Session {
   }
 
   /**
-   * @param {Uint8Array} bytes
+   * @param {Blob} file
    * @param {number} id
    * @param {number} headLength
    */
-  runFile(bytes, id, headLength) {
-    this.running().runFile(bytes, id, headLength);
+  runFile(file, id, headLength) {
+    this.running().runFile(file, id, headLength);
   }
 
   // A stop that comes before the module, or after the file is used up,
