@@ -254,7 +254,7 @@ describe('slices of time', () => {
 });
 
 // A file whose every window read waits until the test ends it, by letting
-// it go on or by failing it.
+// it go on, by giving fewer bytes than asked for, or by failing it.
 class HeldFile {
   constructor(size) {
     this.size = size;
@@ -270,6 +270,9 @@ class HeldFile {
           from,
           to,
           go: () => this.bytes.slice(from, to).arrayBuffer().then(resolve),
+          // As a file that has shrunk since: a read's first bytes.
+          give: (size) =>
+              this.bytes.slice(from, from + size).arrayBuffer().then(resolve),
           fail: reject,
         };
         this.asked.push(read);
@@ -354,25 +357,36 @@ describe('a file read in windows', () => {
     }
   }
 
-  test(
-      'a read that fails ends the file, and the page is told why',
-      async (t) => {
-        const file = new HeldFile(20);
-        const runs = new StandInRuns(0);
-        const {schedule, posted, settled} = scheduled(t, runs);
-        let read = file.nextRead();
-        schedule.runFile(file, 5, 40, 6);
-        (await read).go();
-        read = file.nextRead();
-        (await read)
-            .fail(new DOMException(
-                'The file could not be read', 'NotReadableError'));
-        await settled();
-        assert.deepEqual(fileRunsOf(posted), [1, 2, 3, 4, 5, 6]);
-        assert.deepEqual(
-            posted.at(-1),
-            {type: 'unread', file: 5, why: 'The file could not be read'});
-        assert.equal(schedule.job, null);
-        assert.equal(runs.released, 1);
-      });
+  // Each way a window's read fails, and why the page is told it failed.
+  const failures = [
+    [
+      'an error',
+      (read) => read.fail(
+          new DOMException('The file could not be read', 'NotReadableError')),
+      'The file could not be read'
+    ],
+    [
+      'fewer bytes than asked for', (read) => read.give(2),
+      'it is shorter than when it was opened'
+    ],
+  ];
+  for (const [title, fail, why] of failures) {
+    test(
+        `a read that gives ${title} ends the file, and the page is told`,
+        async (t) => {
+          const file = new HeldFile(20);
+          const runs = new StandInRuns(0);
+          const {schedule, posted, settled} = scheduled(t, runs);
+          let read = file.nextRead();
+          schedule.runFile(file, 5, 40, 6);
+          (await read).go();
+          read = file.nextRead();
+          fail(await read);
+          await settled();
+          assert.deepEqual(fileRunsOf(posted), [1, 2, 3, 4, 5, 6]);
+          assert.deepEqual(posted.at(-1), {type: 'unread', file: 5, why});
+          assert.equal(schedule.job, null);
+          assert.equal(runs.released, 1);
+        });
+  }
 });

@@ -124,9 +124,10 @@ export class Schedule {
   /**
    * Reads the window that the file's runs wait for, and goes on with them
    * once it is in, unless other work or a stop came meanwhile.  A read that
-   * fails (the file changed or was removed since it was chosen) ends the
-   * file's runs, which the page is told.  Returns once the read has ended
-   * and what follows it is done or scheduled.
+   * fails, or gives fewer bytes than asked for (the file changed or was
+   * removed since it was chosen), ends the file's runs, which the page is
+   * told.  Returns once the read has ended and what follows it is done or
+   * scheduled.
    * @param {FileJob} job
    * @returns {Promise<void>}
    */
@@ -134,22 +135,26 @@ export class Schedule {
     if (this.reading === job) return;
     this.reading = job;
     const {from, to} = /** @type {{from: number, to: number}} */ (job.wanted);
-    const current = () => {
-      if (this.reading === job) this.reading = null;
-      return this.job === job;
-    };
-    await job.file.slice(from, to).arrayBuffer().then(
-        (buffer) => {
-          if (!current()) return;
-          job.take(new Uint8Array(buffer));
-          this.scheduleSlice();
-        },
-        (/** @type {unknown} */ error) => {
-          if (!current()) return;
-          this.job = null;
-          this.runs.release();
-          this.post(unreadMessage(job.id, described(error)));
-        });
+    /** @type {ArrayBuffer | null} */
+    let buffer = null;
+    let why = '';
+    try {
+      buffer = await job.file.slice(from, to).arrayBuffer();
+    } catch (error) {
+      why = described(error);
+    }
+    if (this.reading === job) this.reading = null;
+    if (this.job !== job) return;
+    if (buffer !== null && buffer.byteLength < to - from) {
+      why = 'it is shorter than when it was opened';
+    } else if (buffer !== null) {
+      job.take(new Uint8Array(buffer));
+      this.scheduleSlice();
+      return;
+    }
+    this.job = null;
+    this.runs.release();
+    this.post(unreadMessage(job.id, why));
   }
 
   /** @param {import('../shared/messages.js').FromWorker[]} messages */
