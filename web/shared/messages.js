@@ -39,13 +39,14 @@ export const stillGrows = (result) => 'rest' in result && result.rest === true;
 
 /**
  * From the page: the module, the lines to run in place of any that wait,
- * or a file to run instead, with how many escaped characters of each line's
- * head to give back; or a stop, which drops the file under way.
+ * or a file to run instead, with its size as the page saw it, and how many
+ * escaped characters of each line's head to give back; or a stop, which
+ * drops the file under way.
  * @typedef {{type: 'module', moduleBytes: Uint8Array<ArrayBuffer>}}
  *     ModuleMessage
  * @typedef {{type: 'lines', lines: string[]}} LinesMessage
- * @typedef {{type: 'file', file: Blob, id: number, headLength: number}}
- *     FileMessage
+ * @typedef {{type: 'file', file: Blob, size: number, id: number,
+ *     headLength: number}} FileMessage
  * @typedef {{type: 'stop'}} StopMessage
  * @typedef {ModuleMessage | LinesMessage | FileMessage | StopMessage}
  *     ToWorker
@@ -79,7 +80,7 @@ export const linesMessage = (lines) => ({type: 'lines', lines});
  * @returns {FileMessage}
  */
 export const fileMessage = (file, id, headLength) =>
-    ({type: 'file', file, id, headLength});
+    ({type: 'file', file, size: file.size, id, headLength});
 /** @returns {StopMessage} */
 export const stopMessage = () => ({type: 'stop'});
 

@@ -170,7 +170,7 @@ describe('a line typed', () => {
 async function fileRuns(text, {headLength = 40, windowBytes} = {}) {
   const {runs, given} = standIn();
   const file = new Blob([latin1(text)]);
-  const job = new FileJob(file, 1, headLength, windowBytes);
+  const job = new FileJob(file, 1, headLength, {windowBytes});
   const made = [];
   let reads = 0;
   while (!job.done) {

@@ -301,7 +301,7 @@ describe('a file read in windows', () => {
     const file = new HeldFile(20);
     const {schedule, posted, settled} = scheduled(t, new StandInRuns(0));
     let read = file.nextRead();
-    schedule.runFile(file, 5, 40, 6);
+    schedule.runFile(file, 5, 40, {windowBytes: 6});
     const ranUpTo = [];
     for (;;) {
       const {from, to, go} = await read;
@@ -338,7 +338,7 @@ describe('a file read in windows', () => {
             const runs = new StandInRuns(0);
             const {schedule, posted, settled} = scheduled(t, runs);
             let read = file.nextRead();
-            schedule.runFile(file, 5, 40, 6);
+            schedule.runFile(file, 5, 40, {windowBytes: 6});
             (await read).go();
             read = await file.nextRead();
             const before = posted.length;
@@ -356,6 +356,18 @@ describe('a file read in windows', () => {
           });
     }
   }
+
+  test(
+      'a file smaller than the page took it to be fails to read', async (t) => {
+        const {schedule, posted, settled} = scheduled(t, new StandInRuns(0));
+        schedule.runFile(new Blob(['ab']), 5, 40, {size: 20, windowBytes: 6});
+        await settled();
+        assert.deepEqual(posted, [{
+                           type: 'unread',
+                           file: 5,
+                           why: 'it is shorter than when it was opened'
+                         }]);
+      });
 
   // Each way a window's read fails, and why the page is told it failed.
   const failures = [
@@ -378,7 +390,7 @@ describe('a file read in windows', () => {
           const runs = new StandInRuns(0);
           const {schedule, posted, settled} = scheduled(t, runs);
           let read = file.nextRead();
-          schedule.runFile(file, 5, 40, 6);
+          schedule.runFile(file, 5, 40, {windowBytes: 6});
           (await read).go();
           read = file.nextRead();
           fail(await read);

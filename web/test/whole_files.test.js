@@ -65,7 +65,8 @@ function largerThanAWindow() {
       {length: 40},
       (_, i) => ['gur png', 'abc def\r', 'uif dbu\x1asgd', ''][i % 4]);
   const part = Buffer.from(
-      short.join('\n') + '\nuif ' + 'b'.repeat(700000) + '\n' +
+      short.join('\n') + '\nuif ' +
+          'b'.repeat(700000) + '\n' +
           'c'.repeat(mebibyte + 5) + '\r\n',
       'latin1');
   return Buffer.concat([...Array(6).fill(part), Buffer.from('gur png')]);

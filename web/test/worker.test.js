@@ -177,7 +177,7 @@ async function windowedRuns(bytes, windowBytes) {
     },
   };
   const runs = pageRuns();
-  const job = new FileJob(file, 1, 120, windowBytes);
+  const job = new FileJob(file, 1, 120, {windowBytes});
   const made = [];
   while (!job.done) {
     if (job.wanted === null) {

@@ -22,6 +22,14 @@ export const fileWindowBytes = 4 << 20;
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
 
 /**
+ * How much of the file a window holds, and the file's size, which is the
+ * page's: a file that changed or was removed after the page took it may
+ * have another size here, and must then fail to read rather than be taken
+ * for a shorter one.
+ * @typedef {{windowBytes?: number, size?: number}} FileOptions
+ */
+
+/**
  * A run made, whose line is still searched for its end: the first line
  * feed or Ctrl-Z from where it began, over as many windows as that takes.
  * `read` is where the program left the file, `searched` how far the search
@@ -43,11 +51,13 @@ export class FileJob {
    * @param {Blob} file
    * @param {number} id
    * @param {number} headLength
-   * @param {number} [windowBytes]
+   * @param {FileOptions} [options]
    */
-  constructor(file, id, headLength, windowBytes = fileWindowBytes) {
+  constructor(
+      file, id, headLength,
+      {windowBytes = fileWindowBytes, size = file.size} = {}) {
     this.file = file;
-    this.size = file.size;
+    this.size = size;
     this.id = id;
     this.headLength = headLength;
     this.windowBytes = windowBytes;

@@ -15,7 +15,8 @@ onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
   readToWorker(event.data, {
     module: ({moduleBytes}) => session.load(moduleBytes),
     lines: ({lines}) => session.runLines(lines),
-    file: ({file, id, headLength}) => session.runFile(file, id, headLength),
+    file: ({file, size, id, headLength}) =>
+        session.runFile(file, id, headLength, size),
     stop: () => session.stop(),
   });
 };

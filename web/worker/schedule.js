@@ -53,10 +53,10 @@ export class Schedule {
    * @param {Blob} file
    * @param {number} id
    * @param {number} headLength
-   * @param {number} [windowBytes] how much of the file a window holds
+   * @param {import('./file_job.js').FileOptions} [options]
    */
-  runFile(file, id, headLength, windowBytes) {
-    this.job = new FileJob(file, id, headLength, windowBytes);
+  runFile(file, id, headLength, options) {
+    this.job = new FileJob(file, id, headLength, options);
     this.scheduleSlice();
   }
 

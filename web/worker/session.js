@@ -49,9 +49,10 @@ export class Session {
    * @param {Blob} file
    * @param {number} id
    * @param {number} headLength
+   * @param {number} size the file's size when the page took it
    */
-  runFile(file, id, headLength) {
-    this.running().runFile(file, id, headLength);
+  runFile(file, id, headLength, size) {
+    this.running().runFile(file, id, headLength, {size});
   }
 
   // A stop that comes before the module, or after the file is used up,
