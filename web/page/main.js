@@ -2,7 +2,7 @@
 // runs the program, and shows each line's result under it as the results
 // come in.  Start-up: the parts made and every listener bound, here alone.
 
-import {fileMessage, linesMessage, moduleMessage, stopMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, moduleMessage, stopMessage, windowMessage} from '../shared/messages.js';
 
 import {CopySave} from './copy_save.js';
 import {pastedBytes, pastedName, tooLargeForBox} from './pasted_text.js';
@@ -47,12 +47,14 @@ function moduleBytes() {
  * @param {Worker} worker
  */
 function run(worker) {
-  const work = new Work((file) => {
-    fileStatus.textContent =
-        `Could not read ${file.name} past byte ${
-            formatted(
-                file.at)}: it may have changed or been removed since it ` +
-        `was opened (${file.unread}). The results before that stay.`;
+  const work = new Work({
+    unread: (file) => {
+      const at = formatted(file.at);
+      fileStatus.textContent = `Could not read ${file.name} past byte ${at}: ` +
+          'it may have changed or been removed since it was opened ' +
+          `(${file.unread}). The results before that stay.`;
+    },
+    read: (message) => readWindow(message),
   });
   const list = new ResultList(byId('results'), work, () => {});
   const progress = new Progress(
@@ -79,10 +81,30 @@ function run(worker) {
       fileInput.value = '';
       return;
     }
+    // The chooser that opened the file names it already, and WebKit's
+    // driver waits without end for a chooser given files anew as it tells
+    // of its change.
+    if (fileInput.files?.[0] === shownFile) return;
     const named = new DataTransfer();
     named.items.add(shownFile);
     fileInput.files = named.files;
   };
+
+  // A window of the file shown, which the worker asked for, read and handed
+  // over; one of a file no longer shown is answered as unread, and the
+  // worker lets the answer go.
+  /** @param {import('../shared/messages.js').ReadMessage} message */
+  async function readWindow({file, from, to}) {
+    const source = work.file?.id === file ? shownFile : null;
+    try {
+      if (source === null) throw new Error('the file is no longer open');
+      const bytes = new Uint8Array(await source.slice(from, to).arrayBuffer());
+      worker.postMessage(windowMessage(file, bytes, ''), [bytes.buffer]);
+    } catch (error) {
+      const {message, name} = /** @type {Error} */ (error);
+      worker.postMessage(windowMessage(file, null, message || name));
+    }
+  }
 
   worker.onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
     const from = work.received(event.data);
@@ -108,8 +130,9 @@ function run(worker) {
 
   // Runs the program over the file's bytes, as the console does over a
   // file given as standard input, one run after another until it is used
-  // up; the results show in place of the lines'.  The worker reads the file
-  // as it goes, so that a file of any size is never held whole.
+  // up; the results show in place of the lines'.  The worker asks for the
+  // file a window at a time as it goes, so that a file of any size is never
+  // held whole.
   /**
    * @param {File} chosen @param {number} [others] @param {string} [why] what
    *     to say first of how it came to be opened
@@ -125,7 +148,7 @@ function run(worker) {
                  'dropped with it went unread.' :
                       '');
     list.changedFrom(0);
-    worker.postMessage(fileMessage(chosen, file.id, lineHeadLength));
+    worker.postMessage(fileMessage(chosen.size, file.id, lineHeadLength));
     list.show();
   }
 

@@ -60,11 +60,14 @@ export class OpenedFile {
 
 export class Work {
   /**
-   * @param {(file: OpenedFile) => void} [unread] told when the worker could
-   *     not read on in the file shown
+   * @param {{unread?: (file: OpenedFile) => void,
+   *     read?: (message: import('../shared/messages.js').ReadMessage) =>
+   *     void}} [told] told when the worker could not read on in the file
+   *     shown, and when it asks for a window of a file
    */
-  constructor(unread = () => {}) {
+  constructor({unread = () => {}, read = () => {}} = {}) {
     this.unread = unread;
+    this.read = read;
     /** @type {Map<string, Result>} by the line's text */
     this.resultOf = new Map();
     /** @type {string[]} */
@@ -152,6 +155,10 @@ export class Work {
       },
       // The worker's answer to a stop: the file's runs are let go already.
       stopped: () => null,
+      read: (message) => {
+        this.read(message);
+        return null;
+      },
       unread: (message) => this.fileUnread(message),
     });
   }

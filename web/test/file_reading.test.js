@@ -22,8 +22,8 @@ import {setUp} from './set_up.js';
 const {browser, folder} = setUp({folder: 'unshift-reading-'});
 
 // Drops on the page the file that an input of the test's own holds, once
-// `chosen()` has done with the file on disk, as a file chosen in the page
-// and then changed or removed would be read.
+// `chosen()` has done with the file on disk, as a file opened in the page
+// and then changed or removed would be read on.
 async function dropAfter(page, file, chosen) {
   await page.evaluate(() => {
     const input = document.createElement('input');
@@ -32,6 +32,9 @@ async function dropAfter(page, file, chosen) {
     document.body.append(input);
   });
   await page.locator('#test-file').setInputFiles([file]);
+  // An engine may take a file's size only when it is first asked for, as
+  // the page asks once the file is opened.
+  await page.evaluate(() => document.getElementById('test-file').files[0].size);
   await chosen();
   await page.evaluate(() => {
     const data = new DataTransfer();

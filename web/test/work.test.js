@@ -185,7 +185,7 @@ describe('a file that could not be read on', () => {
   for (const [title, before, told] of cases) {
     test(`${title}: ${told ? '' : 'not '}told`, () => {
       const unread = [];
-      const work = new Work((file) => unread.push(file));
+      const work = new Work({unread: (file) => unread.push(file)});
       const file = work.openFile('f', 10);
       work.received(runsMessage(file.id, [fileRun(1), fileRun(2)], false));
       before(work);

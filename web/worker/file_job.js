@@ -22,10 +22,15 @@ export const fileWindowBytes = 4 << 20;
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
 
 /**
+ * What a file's bytes are read from: a Blob, or what reads as one.
+ * @typedef {{size: number, slice: (from: number, to: number) =>
+ *     {arrayBuffer: () => Promise<ArrayBuffer>}}} FileSource
+ */
+
+/**
  * How much of the file a window holds, and the file's size, which is the
- * page's: a file that changed or was removed after the page took it may
- * have another size here, and must then fail to read rather than be taken
- * for a shorter one.
+ * one the page took: a file that changed or was removed since may read
+ * fewer bytes, which must fail rather than be taken for a shorter file.
  * @typedef {{windowBytes?: number, size?: number}} FileOptions
  */
 
@@ -48,7 +53,7 @@ export const fileWindowBytes = 4 << 20;
  */
 export class FileJob {
   /**
-   * @param {Blob} file
+   * @param {FileSource} file
    * @param {number} id
    * @param {number} headLength
    * @param {FileOptions} [options]

@@ -50,7 +50,7 @@ export class Schedule {
   }
 
   /**
-   * @param {Blob} file
+   * @param {import('./file_job.js').FileSource} file
    * @param {number} id
    * @param {number} headLength
    * @param {import('./file_job.js').FileOptions} [options]
