@@ -12,10 +12,12 @@ const ctrlZ = 0x1a;
 // The bytes of the file that a window holds past where it was wanted from.
 // A run reads at most the program's line buffer: 1 MiB, the longest line it
 // takes, and 64 KiB more of room for its last read, unless carriage returns
-// fill the line, which count toward no limit.  A window of 4 MiB holds that
-// three times over, so that a run cut off at a window's end and made again
-// over the next window comes at most once in about 3 MiB, while the worker
-// holds a few MiB of the file, however large.
+// fill the line, which count toward no limit (worker.test.js holds a window
+// of this size to the longest line and a refused one).  A window of 4 MiB
+// holds that more than three times over, so that the run cut off at a
+// window's end, and made again over the next window, from its own start, is
+// one run in 4 MiB of them, while the worker holds a few MiB of the file,
+// however large.
 export const fileWindowBytes = 4 << 20;
 
 /** @typedef {import('../shared/messages.js').Result} Result */
