@@ -83,8 +83,11 @@ export class Progress {
     box.hidden = true;
     const answers = `${formatted(decoded)} decoded, ` +
         `${formatted(unanswered)} without answer`;
-    const outcome = file?.stopped ?
-        `stopped after ${counted(count, 'line')}, at byte ${
+    const cutShort = file?.stopped ? 'stopped after' :
+        file?.unread != null       ? 'could not be read on after' :
+                                     null;
+    const outcome = file && cutShort ?
+        `${cutShort} ${counted(count, 'line')}, at byte ${
             formatted(file.at)} of ${formatted(file.size)}: ${answers}` :
         `${counted(count, 'line')}: ${answers}`;
     let told = count === 0 ? '' : outcome;
