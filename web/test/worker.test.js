@@ -16,7 +16,7 @@ import {describe, test} from 'node:test';
 import {FileJob, fileWindowBytes} from '../worker/file_job.js';
 import {clearedSpans} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
-import {FileJob, Runs} from '../worker/runs.js';
+import {Runs} from '../worker/runs.js';
 import {errno, wasiModule, WasiRun} from '../worker/wasi.js';
 
 const pagePath = process.env.UNSHIFT_PAGE;
@@ -111,7 +111,12 @@ function afterRun({line, file, failing = false, throwing = false}) {
   if (file === undefined) {
     runs.line(line);
   } else {
-    runs.nextFileRun(new FileJob(new TextEncoder().encode(file), 1, 40));
+    // The file's first window, all of so short a file, taken at once.
+    const bytes = new TextEncoder().encode(file);
+    const job = new FileJob(new Blob([bytes]), 1, 40);
+    const {from, to} = /** @type {{from: number, to: number}} */ (job.wanted);
+    job.take(bytes.subarray(from, to));
+    assert.notEqual(runs.nextFileRun(job), null, 'the run waits for a window');
   }
   return {
     runs,
