@@ -13,7 +13,7 @@ import path from 'node:path';
 import {describe, test} from 'node:test';
 
 import {nativeResult} from './native.js';
-import {afterFrames, linesBox, openFile, openPage, readItems, shownItems, waitForSummary} from './page_driver.js';
+import {afterFrames, linesBox, openFile, openPage, pressInField, readItems, search, shownItems, waitForStatus, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 import {numberedLines} from './test_lines.js';
 
@@ -246,6 +246,22 @@ describe('the list', () => {
           await page.keyboard.press(key);
           assert.deepEqual(await focused(), shown(index), `after ${key}`);
         }
+
+        // The search, by line number, to an item in the middle, on from the
+        // top since the keyboard's place is the last item, and to one near
+        // the end, each focused in the window.
+        for (const [index, round] of [
+                 [312344, ', on from the top'], [count - 3, '']]) {
+          await search(page, 'line', number(index + 1));
+          await waitForStatus(page, '1 match');
+          await pressInField(page, 'Enter');
+          await waitForStatus(page, `1 of 1 match${round}`);
+          assert.deepEqual(
+              await focused(), shown(index), `line ${index + 1} searched`);
+        }
+        // The search's bar folded away again, so that the list starts where
+        // it did at the page's top.
+        await pressInField(page, 'Escape');
 
         // A drag of the scroll bar to the middle lands in proportion, and
         // the items there read as the native program's runs.
