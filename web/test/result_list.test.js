@@ -273,18 +273,30 @@ describe('the list', () => {
             Math.abs(at - count / 2) < count / 200,
             `the middle of the scroll bar shows item ${at + 1}`);
         assert.deepEqual(middle, middle.map((_, i) => shown(at + i)));
-        // Scrolls of a few hundred pixels move every item in the page as
-        // far, as the items laid out one to one move with the viewport.
-        const tops = () => page.evaluate(
-            () => Object.fromEntries(
-                [...document.querySelectorAll('#results li')].map(
-                    (item) =>
-                        [item.getAttribute('aria-posinset'),
-                         item.getBoundingClientRect().top])));
+        // Scrolls of a few hundred pixels move every item about the
+        // viewport as far, as the items laid out one to one move with it.
+        // Those within half a viewport's height of it are in the window,
+        // which holds the items a viewport beyond each edge at least.  The
+        // item the keyboard left, here the one near the end that the search
+        // reached, stays in the page as the Tab stop, out of the window at
+        // its scaled place, which a move of the window shifts by other than
+        // the scroll.
+        const tops = (near) => page.evaluate((near) => {
+          const tops = {};
+          for (const item of document.querySelectorAll('#results li')) {
+            const box = item.getBoundingClientRect();
+            if (!near ||
+                (box.bottom > -innerHeight / 2 &&
+                 box.top < innerHeight * 1.5)) {
+              tops[item.getAttribute('aria-posinset')] = box.top;
+            }
+          }
+          return tops;
+        }, near);
         // The page scrolls by other than the step where the window moves.
         let windowMoves = 0;
         for (const step of [...Array(12).fill(300), ...Array(12).fill(-300)]) {
-          const before = await tops();
+          const before = await tops(true);
           await page.evaluate((by) => {
             window.scrolledFrom = scrollY;
             scrollBy(0, by);
@@ -294,7 +306,7 @@ describe('the list', () => {
               step) {
             ++windowMoves;
           }
-          const after = await tops();
+          const after = await tops(false);
           const moves = Object.keys(before)
                             .filter((place) => place in after)
                             .map((place) => after[place] - before[place]);
