@@ -21,7 +21,7 @@ import {fillItem, newItem, showPieces} from './item_view.js';
 import {ListEntries} from './list_entries.js';
 import {ListKeyboard} from './list_keyboard.js';
 import {PositionMap} from './position_map.js';
-import {anchorAt, viewAt, wantedIndices, windowAt} from './viewport.js';
+import {anchorAt, keepingView, viewAt, wantedIndices, windowAt} from './viewport.js';
 import {formatted} from './words.js';
 
 export {lineHeadLength} from './item_texts.js';
@@ -331,6 +331,17 @@ export class ResultList {
       element.style.height = `${map.height()}px`;
       if (by !== 0) scrollBy(0, by);
     }
+  }
+
+  /**
+   * Makes a change to the page above the list, keeping what is in view of
+   * the list where it was.
+   * @param {() => void} change
+   */
+  keepingView(change) {
+    keepingView(
+        () => this.element.getBoundingClientRect().top, (by) => scrollBy(0, by),
+        change);
   }
 
   /**

@@ -410,6 +410,57 @@ describe('the list', () => {
         lines.map((_, i) => i % 3 ? '0' : '1'));
     await context.close();
   });
+
+  test(
+      'what is in view stays as the progress above the list hides',
+      async () => {
+        const {context, page} = await openPage(browser());
+        // Long enough to be running still once its progress shows, after a
+        // quarter of a second, and the page has scrolled: at a few
+        // microseconds a run, about half a minute of runs on a fast machine.
+        const file = path.join(folder(), 'long.txt');
+        writeFileSync(
+            file,
+            numberedLines(40000, 10)
+                .map((line) => `${line}\n`)
+                .join('')
+                .repeat(100));
+        await openFile(page, 'chosen', file);
+        await page.waitForFunction(
+            () => !document.getElementById('progress-box').hidden &&
+                document.getElementById('results').offsetHeight > 10000);
+        // Into the list, the progress above the window.
+        await page.evaluate(() => {
+          const list = document.getElementById('results');
+          scrollTo(0, list.getBoundingClientRect().top + scrollY + 5000);
+        });
+        const inView = () => afterFrames(
+            page,
+            () => ({
+              box: document.getElementById('progress-box').hidden,
+              items: Object.fromEntries(
+                  [...document.querySelectorAll('#results li')]
+                      .map((item) => [item, item.getBoundingClientRect().top])
+                      .filter(([, top]) => top >= 0 && top < innerHeight)
+                      .map(([item, top]) => [item.dataset.number, top])),
+            }),
+            true);
+        const before = await inView();
+        assert.equal(before.box, false, 'the progress shows');
+        assert.ok(Object.keys(before.items).length > 2, 'items in view');
+        await page.evaluate(() => document.getElementById('stop').click());
+        await page.waitForFunction(
+            () => document.getElementById('summary').textContent.includes(
+                'stopped after'));
+        const after = await inView();
+        assert.equal(after.box, true, 'the progress hidden');
+        for (const [number, top] of Object.entries(before.items)) {
+          assert.ok(
+              Math.abs(after.items[number] - top) <= 1,
+              `item ${number} from ${top} px to ${after.items[number]} px`);
+        }
+        await context.close();
+      });
 });
 
 // A line of the box heads its result whole up to 120 characters, counted as
