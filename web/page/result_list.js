@@ -59,6 +59,8 @@ export class ResultList {
     /** @type {WeakMap<Element, Item>} */
     this.itemOf = new WeakMap();
     this.width = 0;
+    // The list's top from the viewport's top when it was last placed.
+    this.placedTop = 0;
     // The characters of the longest item number, which the room for the
     // numbers is made for.
     this.numberColumns = 1;
@@ -228,6 +230,7 @@ export class ResultList {
       this.measure();
     }
     const top = -element.getBoundingClientRect().top;
+    this.placedTop = -top;
     const {at, first, last, by} = viewAt(map, heights, top, innerHeight);
     // The window moved: what was in view stays there.
     if (Math.round(by) !== 0) {
@@ -340,8 +343,8 @@ export class ResultList {
    */
   keepingView(change) {
     keepingView(
-        () => this.element.getBoundingClientRect().top, (by) => scrollBy(0, by),
-        change);
+        this.placedTop, () => this.element.getBoundingClientRect().top,
+        (by) => scrollBy(0, by), change);
   }
 
   /**

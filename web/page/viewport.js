@@ -125,12 +125,20 @@ export function scrollToShow(top, size, height) {
  * it, the change or what is above the list shows, and the page stays as
  * the browser keeps it.  The list's top is read before and after the
  * change, after whatever the browser did to the scroll: a page that gets
- * shorter at its end may have scrolled up with it already.
+ * shorter at its end may have scrolled up with it already.  It is read only
+ * where it was above the viewport when the list was last placed: a read
+ * lays the page out, which after an edit of many lines takes long.
+ * @param {number} placed the list's top from the viewport's top, when the
+ *     list was last placed
  * @param {() => number} listTop the list's top from the viewport's top
  * @param {(by: number) => void} scroll scrolls the page
  * @param {() => void} change
  */
-export function keepingView(listTop, scroll, change) {
+export function keepingView(placed, listTop, scroll, change) {
+  if (placed >= 0) {
+    change();
+    return;
+  }
   const before = listTop();
   change();
   if (before >= 0) return;

@@ -123,7 +123,8 @@ test('the list kept in view while the page above it changes', () => {
     const page = new MadeUpPage(above, scrollY);
     const before = page.listTop();
     keepingView(
-        () => page.listTop(), (by) => page.scroll(by), () => page.grow(by));
+        before, () => page.listTop(), (by) => page.scroll(by),
+        () => page.grow(by));
     assert.deepEqual(page.scrolls, scrolls, name);
     if (before < 0) {
       assert.ok(Math.abs(page.listTop() - before) <= 0.5, name);
@@ -131,4 +132,11 @@ test('the list kept in view while the page above it changes', () => {
       assert.equal(page.listTop(), before + page.above - above, name);
     }
   }
+  // Where the list was placed with its top in view, the page is not read.
+  const page = new MadeUpPage(500, 0);
+  keepingView(0, () => {
+    throw new Error('the page laid out');
+  }, (by) => page.scroll(by), () => page.grow(-40));
+  assert.deepEqual(page.scrolls, []);
+  assert.equal(page.above, 460);
 });
