@@ -210,16 +210,18 @@ export async function waitForSummary(page, text, timeout = 300000) {
       text, {timeout, polling: 50});
 }
 
-// What a save button gives: its file's name and bytes (as a latin1 string,
-// which Node.js takes back byte for byte), taken from the page as it makes
-// the download, which then goes no further.
-export async function saved(page, button) {
+// From here on, each download that the page makes goes no further: its
+// blob is kept in the page as `savedBlob`, with `savedAt`, the time when it
+// was made, and the download's name as `savedName`.  `savedBlob` is null
+// until the first.
+export async function holdSaves(page) {
   await page.evaluate(() => {
     if (window.savedBlob !== undefined) return;
     window.savedBlob = null;
     const create = URL.createObjectURL;
     URL.createObjectURL = (blob) => {
       window.savedBlob = blob;
+      window.savedAt = performance.now();
       return create.call(URL, blob);
     };
     document.addEventListener('click', (event) => {
@@ -228,6 +230,13 @@ export async function saved(page, button) {
       event.preventDefault();
     }, true);
   });
+}
+
+// What a save button gives: its file's name and bytes (as a latin1 string,
+// which Node.js takes back byte for byte), taken from the page as it makes
+// the download, which then goes no further.
+export async function saved(page, button) {
+  await holdSaves(page);
   await page.getByRole('button', {name: button}).click();
   return page.evaluate(async () => {
     const bytes = new Uint8Array(await window.savedBlob.arrayBuffer());
