@@ -18,9 +18,9 @@
 //   - the file chosen in the page's file input, as the browser tests choose
 //     it (web/test/page_driver.js): the time from the input to the summary
 //     of every result, and the longest gap between animation frames after
-//     the input's own frame, as the browser tests measure them; the peak of
-//     the memory meanwhile, and after, the median of the 5 s once it is all
-//     in;
+//     the input's own frame and when it began, as the browser tests measure
+//     them; the peak of the memory meanwhile, and after, the median of the
+//     5 s once it is all in;
 //   - a scroll through the list: 100 jumps spread evenly from its top to
 //     its bottom, two frames each, then 100 frames from its middle down, a
 //     third of the window each; the longest gap between frames, measured
@@ -200,7 +200,8 @@ async function pageRun(engine, url, file) {
     from = performance.now();
     await openFile(page, 'chosen', file);
     await waitForAllIn(page, 250);
-    const {toAllShown, longestFrameGapAfter} = await measure(page);
+    const {toAllShown, longestFrameGapAfter, longestFrameGapStart} =
+        await measure(page);
     const allInAt = performance.now();
     const peak = memory.peak(from, allInAt);
     const summary = await page.evaluate(
@@ -222,6 +223,7 @@ async function pageRun(engine, url, file) {
     return {
       allIn: toAllShown,
       gapIn: longestFrameGapAfter,
+      gapInAt: longestFrameGapStart,
       summary,
       idle,
       peak,
@@ -306,18 +308,18 @@ console.log(
         loads(loadAfter)} after.  Memory: the whole browser, idle / peak ` +
     'while the file comes in / after, GiB.\n');
 console.log(
-    '| engine | page | summary | all in, s | worker alone, s | all in / ' +
-    'worker | longest gap: coming in / scrolling, ms | memory, GiB | Save ' +
-    'results: longest gap, ms | saved after, s | its peak memory, GiB |');
+    '| engine | page | summary | all in, s | worker alone, s | ' +
+    'all in / worker | longest gap, ms: coming in (from s) / scrolling | ' +
+    'memory, GiB | Save results: longest gap, ms | saved after, s | ' +
+    'its peak memory, GiB |');
 console.log('|---|---|---|---|---|---|---|---|---|---|---|');
 for (const row of rows) {
   console.log(`| ${row.engine} | ${row.name} | ${row.summary} | ${
       seconds(row.allIn)} | ${
       row.worker === undefined ? '-' : seconds(row.worker)} | ${
-      row.worker === undefined ?
-          '-' :
-          (row.allIn / row.worker).toFixed(2)} | ${row.gapIn} / ${
-      row.scroll.gap} | ${gibibytes(row.idle)} / ${gibibytes(row.peak)} / ${
+      row.worker === undefined ? '-' : (row.allIn / row.worker).toFixed(2)} | ${
+      row.gapIn} (${seconds(row.gapInAt)}) / ${row.scroll.gap} | ${
+      gibibytes(row.idle)} / ${gibibytes(row.peak)} / ${
       gibibytes(row.after)} | ${row.save.gap.toLocaleString('en')} | ${
       seconds(row.save.toSaved)} | ${gibibytes(row.savePeak)} |`);
 }
