@@ -296,6 +296,19 @@ const fileRunsOf = (posted, file = 5) => posted.flatMap(
     (m) => m.type === 'runs' && m.file === file ? m.runs.map((run) => run.at) :
                                                   []);
 
+// A file of 20 bytes run over windows of 6, once its first window has been
+// read and the second is asked for: that read, held.
+async function atSecondWindow(t) {
+  const file = new HeldFile(20);
+  const runs = new StandInRuns(0);
+  const {schedule, posted, settled} = scheduled(t, runs);
+  const first = file.nextRead();
+  schedule.runFile(file, 5, 40, {windowBytes: 6});
+  (await first).go();
+  const read = await file.nextRead();
+  return {file, runs, schedule, posted, settled, read};
+}
+
 describe('a file read in windows', () => {
   test('runs wait for each window, and go on in it', async (t) => {
     const file = new HeldFile(20);
@@ -334,13 +347,8 @@ describe('a file read in windows', () => {
       test(
           `${title} while a window is read, which then ends: ${end}`,
           async (t) => {
-            const file = new HeldFile(20);
-            const runs = new StandInRuns(0);
-            const {schedule, posted, settled} = scheduled(t, runs);
-            let read = file.nextRead();
-            schedule.runFile(file, 5, 40, {windowBytes: 6});
-            (await read).go();
-            read = await file.nextRead();
+            const {file, schedule, posted, settled, read} =
+                await atSecondWindow(t);
             const before = posted.length;
             give(schedule);
             read[end](new DOMException('gone', 'NotReadableError'));
@@ -386,14 +394,9 @@ describe('a file read in windows', () => {
     test(
         `a read that gives ${title} ends the file, and the page is told`,
         async (t) => {
-          const file = new HeldFile(20);
-          const runs = new StandInRuns(0);
-          const {schedule, posted, settled} = scheduled(t, runs);
-          let read = file.nextRead();
-          schedule.runFile(file, 5, 40, {windowBytes: 6});
-          (await read).go();
-          read = file.nextRead();
-          fail(await read);
+          const {runs, schedule, posted, settled, read} =
+              await atSecondWindow(t);
+          fail(read);
           await settled();
           assert.deepEqual(fileRunsOf(posted), [1, 2, 3, 4, 5, 6]);
           assert.deepEqual(posted.at(-1), {type: 'unread', file: 5, why});
