@@ -18,6 +18,14 @@
  *     Geometry
  */
 
+// A move of the viewport's top at most this many viewports beyond the window
+// is a scroll, by the wheel, the keys or a fling, even many of them piled up
+// in one frame, and moves the list one to one; only a move farther is a drag
+// of the scroll bar, which lands in proportion.  In a page of millions of
+// pixels, this far is a pixel or two of the scroll bar's thumb, so that a
+// drag that short is no less true read one to one.
+export const scrollReach = 10;
+
 // Three million CSS pixels: under Firefox's limit six times over, and
 // under Chromium's and WebKit's at up to eleven device pixels to a CSS
 // pixel, such as a zoom of 500% on a screen of two.  Some 30,000 results of
@@ -55,8 +63,11 @@ export class PositionMap {
       return {total, height: total, start, end, top: start};
     }
     // A window taller than the most is laid out whole all the same: no
-    // engine can show its items scaled.
-    const height = Math.max(this.most, inside);
+    // engine can show its items scaled.  The list outside it keeps a third
+    // of the most in the page all the same, or no scroll could leave the
+    // window for the items above and below it.
+    const height =
+        Math.max(this.most, inside + Math.min(total - inside, this.most / 3));
     // Neither part outside the window is ever laid out taller than it is,
     // and each end of the list stays at the same end of the page.
     const lowest = Math.max(0, height - inside - (total - end));
@@ -89,9 +100,7 @@ export class PositionMap {
   hold(first, last) {
     this.first = first;
     this.last = last;
-    const {total, height, start, end} = this.layout();
-    const outside = total - (end - start);
-    this.top = outside > 0 ? start * (height - (end - start)) / outside : 0;
+    this.top = this.proportionalTop();
   }
 
   /**
@@ -124,23 +133,41 @@ export class PositionMap {
   }
 
   /**
+   * Where the window's top would be in the page were it put there now:
+   * where `hold` puts it, in proportion.  Results that come in make the list
+   * longer, and a window put there before tells the wrong place.
+   */
+  proportionalTop() {
+    const {total, height, start, end} = this.layout();
+    const inside = end - start;
+    const outside = total - inside;
+    return outside > 0 ? start * (height - inside) / outside : 0;
+  }
+
+  /**
    * Where in the list the top of a viewport `top` pixels into the list in
-   * the page and `size` tall is.  In the window, the point there; elsewhere,
-   * as after a drag of the scroll bar, the point as far into the list as the
-   * viewport is into the page, from its top at the list's start to its
-   * bottom at the list's end, so that a scroll to either end shows that
-   * end.
+   * the page and `size` tall is.  In the window, the point there; at either
+   * end of the page, that end of the list; within `scrollReach` viewports of
+   * the window, as far from the window's point as the page is from it, for
+   * a scroll; farther, as after a drag of the scroll bar, the point as far
+   * into the list as the viewport is into the page, from its top at the
+   * list's start to its bottom at the list's end.  The point of a scroll is
+   * never before the list's start nor past its end, as the parts outside
+   * the window are never laid out taller than they are.
    * @param {number} top
    * @param {number} size
    */
   viewTop(top, size) {
     const {total, height, top: windowTop, start, end} = this.layout();
-    if (top >= windowTop && top <= windowTop + end - start) {
-      return this.toList(top);
-    }
+    const bottom = windowTop + end - start;
+    if (top >= windowTop && top <= bottom) return this.toList(top);
     const room = height - size;
     if (top <= 0 || room <= 0) return top;
     if (top >= room) return total - size + top - room;
+    const reach = scrollReach * size;
+    if (top >= windowTop - reach && top <= bottom + reach) {
+      return start + top - windowTop;
+    }
     return top / room * (total - size);
   }
 }

@@ -52,9 +52,10 @@ export function windowAt(heights, top, height) {
 /**
  * Where a viewport `top` pixels into the list in the page and `height` tall
  * is in the list, the window moved to it if it does not hold the items
- * near it: the viewport's top in the list, the first and last items to hold
- * in the page, and what the page must scroll by, once the window moved, to
- * show what it showed.
+ * near it, or if it no longer stands in the page in proportion, as after
+ * more results came in: the viewport's top in the list, the first and last
+ * items to hold in the page, and what the page must scroll by, once the
+ * window moved, to show what it showed.
  * @param {PositionMap} map
  * @param {Heights} heights
  * @param {number} top
@@ -63,7 +64,12 @@ export function windowAt(heights, top, height) {
 export function viewAt(map, heights, top, height) {
   const at = map.viewTop(top, height);
   const {first, last} = rangeAt(heights, at, height);
-  if (map.holds(first, last)) return {at, first, last, by: 0};
+  // Within a pixel, the scroll bar tells true, and a move would scroll the
+  // page for nothing.
+  if (map.holds(first, last) &&
+      Math.abs(map.proportionalTop() - map.layout().top) < 1) {
+    return {at, first, last, by: 0};
+  }
   const near = windowAt(heights, at, height);
   map.hold(near.first, near.last);
   return {at, first, last, by: map.toPage(at) - top};

@@ -38,6 +38,40 @@ function madeUpList(count) {
 
 const viewport = 800;
 
+// The page as it scrolls: the viewport's top in the page moves by each step,
+// and by what the window's move asks for.
+function scrollerOver(map, list) {
+  let top = 0;
+  return {
+    get top() {
+      return top;
+    },
+    to(y) {
+      top = y;
+      return this.by(0);
+    },
+    by(step) {
+      top += step;
+      const view = viewAt(map, list, top, viewport);
+      top += Math.round(view.by);
+      return view;
+    },
+  };
+}
+
+// Rows of one height, as many as `count()` says now.
+function evenRows(size, count) {
+  return {
+    get count() {
+      return count();
+    },
+    before: (index) => index * size,
+    total: () => count() * size,
+    indexAt: (offset) =>
+        Math.min(Math.max(0, Math.floor(offset / size)), count() - 1),
+  };
+}
+
 /** @param {number[]} values */
 function heightsOf(values) {
   const heights = new Heights();
@@ -104,26 +138,7 @@ describe('100 million results', () => {
     }
   });
 
-  // The page as it scrolls: the viewport's top in the page moves by each
-  // step, and by what the window's move asks for.
-  function scroller(map) {
-    let top = 0;
-    return {
-      get top() {
-        return top;
-      },
-      to(y) {
-        top = y;
-        return this.by(0);
-      },
-      by(step) {
-        top += step;
-        const view = viewAt(map, list, top, viewport);
-        top += Math.round(view.by);
-        return view;
-      },
-    };
-  }
+  const scroller = (map) => scrollerOver(map, list);
 
   test('small scrolls move the list as far, across the window\'s moves', () => {
     const map = new PositionMap(list);
@@ -256,5 +271,85 @@ describe('anchoring', () => {
     assert.equal(map.toPage(heights.total()), mostHeight);
     assert.equal(
         map.toPage(heights.before(99999)), mostHeight - heights.at(99999));
+  });
+});
+
+describe('scrolls and results far past the most', () => {
+  test('a scroll of many viewports in one frame moves the list as far', () => {
+    // 5 million rows of 20 px: 100 million px, in a page of 3 million.
+    const list = evenRows(20, () => 5e6);
+    const map = new PositionMap(list);
+    const page = scrollerOver(map, list);
+    // The wheel's steps piled up in a long frame, Space twice, Page Down
+    // held, a fling: up and down, from the middle and near each end.
+    const steps = [-1700, -2, -4, 2, 4, 1.5, -9.5, 9.5, -1, 3].map(
+        (step) => Math.abs(step) < 100 ? step * viewport : step);
+    for (const share of [0.5, 0.02, 0.97]) {
+      let {at} = page.to(share * (mostHeight - viewport));
+      for (const step of steps) {
+        const view = page.by(step);
+        assert.ok(
+            Math.abs(view.at - at - step) <= 0.5,
+            `from ${share}: a scroll of ${step} px moved the list ${
+                view.at - at} px`);
+        assert.ok(Math.abs(map.toList(page.top) - view.at) <= 0.5);
+        at = view.at;
+      }
+    }
+  });
+
+  test('as results come in, the scroll bar tells where the view is', () => {
+    let count = 150000;
+    const list = evenRows(20, () => count);
+    const map = new PositionMap(list);
+    const page = scrollerOver(map, list);
+    // At the end of the page as the list passes the most, then waiting
+    // while many times as many come in.
+    let {at} = page.to(map.height() - viewport);
+    assert.equal(at, list.total() - viewport);
+    for (const more of [160000, 400000, 2e6]) {
+      count = more;
+      const view = page.by(0);
+      assert.ok(Math.abs(view.at - at) <= 0.5, `${count}: moved to ${view.at}`);
+      // The page scrolls by whole pixels.
+      assert.ok(Math.abs(map.toList(page.top) - at) <= 0.5);
+      at = map.toList(page.top);
+      const thumb = page.top / (map.height() - viewport);
+      const truly = at / (list.total() - viewport);
+      assert.ok(
+          Math.abs(thumb - truly) < 1e-3,
+          `${count}: the scroll bar at ${thumb}, the view at ${truly}`);
+    }
+    // The next step of the wheel moves it on as far, not to where the
+    // scroll bar stood.
+    const next = page.by(300);
+    assert.ok(Math.abs(next.at - at - 300) <= 0.5, `moved to ${next.at}`);
+  });
+
+  test('an item taller than the most leaves room to scroll out of it', () => {
+    const sizes = Array(1000).fill(100);
+    sizes[500] = 5e6;
+    const heights = heightsOf(sizes);
+    const map = new PositionMap(heights);
+    const page = scrollerOver(map, heights);
+    map.hold(500, 500);
+    const start = heights.before(500);
+    const end = heights.before(501);
+    // From the tall item's top up, and from its end down.
+    let view = page.to(map.toPage(start));
+    assert.equal(view.at, start);
+    view = page.by(-viewport);
+    assert.equal(view.at, start - viewport);
+    assert.ok(view.first < 500, `item ${view.first} first`);
+    map.hold(500, 500);
+    view = page.to(map.toPage(end) - viewport);
+    assert.equal(view.at, end - viewport);
+    view = page.by(2 * viewport);
+    assert.equal(view.at, end + viewport);
+    assert.ok(view.last > 500, `item ${view.last} last`);
+    // Both ends of the list are still reached.
+    assert.equal(page.to(0).at, 0);
+    assert.equal(
+        page.to(map.height() - viewport).at, heights.total() - viewport);
   });
 });

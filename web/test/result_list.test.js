@@ -188,6 +188,13 @@ describe('the list', () => {
         }
         const begun = performance.now();
         await opened(page, 'half a million.txt', lines);
+        // Scrolled to the end once the list is far past what is laid out,
+        // then left there while the rest come in.
+        await page.waitForFunction(
+            () => Number(document.querySelector('#results li')
+                             ?.getAttribute('aria-setsize')) >= 200000,
+            null, {timeout: 300000, polling: 50});
+        await page.evaluate(() => scrollTo(0, 1e9));
         await waitForSummary(
             page,
             'half a million.txt: 500,000 lines: 500,000 decoded, 0 without answer');
@@ -232,6 +239,31 @@ describe('the list', () => {
           const top = list.getBoundingClientRect().top + scrollY;
           scrollTo(0, top + share * (list.offsetHeight - innerHeight));
         }, to);
+        // How far down the page the scroll bar stands, and how far into
+        // the list the first item wholly in view is.
+        const thumbAndView = async () => {
+          const [first] = await inWindow();
+          const thumb = await page.evaluate(() => {
+            const list = document.getElementById('results');
+            const top = list.getBoundingClientRect().top + scrollY;
+            return (scrollY - top) / (list.offsetHeight - innerHeight);
+          });
+          return {thumb, view: (first.place - 1) / count};
+        };
+        {
+          // What came in after the scroll moved the scroll bar to tell the
+          // place in view, and the next step of the wheel moves on from it.
+          const {thumb, view} = await thumbAndView();
+          assert.ok(
+              Math.abs(thumb - view) < 0.01,
+              `the scroll bar at ${thumb} as the view shows ${view}`);
+          await page.evaluate(() => scrollBy(0, 300));
+          const next = await thumbAndView();
+          assert.ok(
+              Math.abs(next.view - view) < 0.001,
+              `a step of the wheel moved the view from ${view} to ${
+                  next.view}`);
+        }
         // The list is laid out, and far shorter than its items.
         const laidOut = await page.evaluate(
             () => document.getElementById('results').offsetHeight);
@@ -318,6 +350,29 @@ describe('the list', () => {
           }
         }
         assert.ok(windowMoves > 1, `the window moved ${windowMoves} times`);
+        // Scrolls of several viewports in one go, as of Space pressed twice
+        // or the wheel's steps piled up in a long frame, move the list as
+        // far, item by item.
+        for (const viewports of [-2, 4, -4, 2]) {
+          const [before, second] = await inWindow();
+          const pitch = await page.evaluate(([a, b]) => {
+            const box = (place) =>
+                document.querySelector(`#results li[aria-posinset="${place}"]`)
+                    .getBoundingClientRect();
+            return box(b).top - box(a).top;
+          }, [before.place, second.place]);
+          const by = await page.evaluate((viewports) => {
+            const by = viewports * innerHeight;
+            scrollBy(0, by);
+            return by;
+          }, viewports);
+          const [after] = await inWindow();
+          const expected = by / pitch;
+          assert.ok(
+              Math.abs(after.place - before.place - expected) <= 1.5,
+              `a scroll of ${viewports} viewports moved ${
+                  after.place - before.place} items, not ${expected}`);
+        }
         // On from there by the keyboard.
         const [from] = await inWindow();
         await page.locator(`#results li[aria-posinset="${from.place}"]`)
