@@ -13,7 +13,12 @@
 #include "clue_word.h"
 
 #if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define UNSHIFT_FEATURES_FROM_LIBC
+#else
 #include <cpuid.h>
+#endif
 #endif
 
 // Instead of making the passes one by one, the decoder works out for each
@@ -188,7 +193,12 @@ struct kernel {
 
 bool runs_everywhere() { return true; }
 
-#if defined(UNSHIFT_AVX2_KERNEL)
+#if defined(UNSHIFT_AVX2_KERNEL) && defined(UNSHIFT_FEATURES_FROM_LIBC)
+// The C library has asked the processor and the system already, before
+// main, and keeps what they said: each cpuid is costly under a hypervisor,
+// which takes it over, so the answer is read from there.
+bool avx2_runs_here() { return CPU_FEATURE_ACTIVE(AVX2); }
+#elif defined(UNSHIFT_AVX2_KERNEL)
 // The processor has AVX2, and the system keeps the 32-byte registers across
 // its switches between programs, which the processor reports through XCR0.
 bool avx2_runs_here() {
