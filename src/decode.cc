@@ -14,7 +14,11 @@
 
 #if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
 #if __has_include(<sys/platform/x86.h>)
+// The header is written for C, and its functions return _Bool, which clang
+// takes only in C.
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
 #include <sys/platform/x86.h>
+#undef _Bool
 #define UNSHIFT_FEATURES_FROM_LIBC
 #else
 #include <cpuid.h>
