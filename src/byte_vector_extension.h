@@ -5,13 +5,18 @@
 // Z, SIMD128 on WebAssembly), so the loops over the line are vectorised by
 // construction, at any optimisation level; GCC says so where they are not
 // (-Wvector-operation-performance, an error in the build).  On x86-64 they are
-// built for 32-byte vectors as well, in code for processors with AVX2.
+// built for 32-byte vectors as well, in code for processors with AVX2, and
+// for 64-byte ones, in code for processors with AVX-512BW.
 
 inline constexpr int vector_bytes = UNSHIFT_VECTOR_BYTES;
 using byte_vector = unsigned char __attribute__((vector_size(vector_bytes)));
 using signed_byte_vector =
     signed char __attribute__((vector_size(vector_bytes)));
 using word_vector = std::uint64_t __attribute__((vector_size(vector_bytes)));
+
+// A bit for each byte of a vector.
+using vector_bits =
+    std::conditional_t<(vector_bytes > 32), std::uint64_t, unsigned>;
 
 inline byte_vector minimum(byte_vector a, byte_vector b) {
   return b < a ? b : a;
@@ -21,8 +26,10 @@ static_assert(top_bits_hold_for_every_pattern<std::uint64_t>());
 
 // One bit for each byte of a mask, bit i for byte i.  x86 and WebAssembly
 // have an instruction for it; elsewhere each half is gathered.
-inline unsigned bits(byte_vector mask) {
-#if defined(__SSE2__) && UNSHIFT_VECTOR_BYTES == 32
+inline vector_bits bits(byte_vector mask) {
+#if defined(__SSE2__) && UNSHIFT_VECTOR_BYTES == 64
+  return _mm512_movepi8_mask(reinterpret_cast<__m512i>(mask));
+#elif defined(__SSE2__) && UNSHIFT_VECTOR_BYTES == 32
   return static_cast<unsigned>(
       _mm256_movemask_epi8(reinterpret_cast<__m256i>(mask)));
 #elif defined(__SSE2__)

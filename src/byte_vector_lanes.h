@@ -47,10 +47,10 @@ inline byte_vector select(byte_vector mask, byte_vector if_set,
 }
 
 // The bits() of a mask with every byte set.
-static_assert(vector_bytes <= std::numeric_limits<unsigned>::digits,
+static_assert(vector_bytes <= std::numeric_limits<vector_bits>::digits,
               "bits() gives a bit for each byte");
-inline constexpr unsigned all_bits = ~0U >>
-                                     (std::numeric_limits<unsigned>::digits -
-                                      vector_bytes);
+inline constexpr vector_bits all_bits =
+    ~vector_bits{0} >>
+    (std::numeric_limits<vector_bits>::digits - vector_bytes);
 
 inline bool all(byte_vector mask) { return bits(mask) == all_bits; }

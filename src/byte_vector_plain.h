@@ -186,7 +186,10 @@ inline byte_vector minimum(byte_vector a, byte_vector b) {
 }
 
 // One bit for each byte of a mask, bit i for byte i.
-inline unsigned bits(byte_vector mask) {
+// A bit for each byte of a vector.
+using vector_bits = unsigned;
+
+inline vector_bits bits(byte_vector mask) {
   unsigned found = 0;
   for (int i = 0; i < lane_words; ++i)
     found |= top_bits(mask.word[i]) << (sizeof(lane_word) * i);

@@ -13,7 +13,16 @@
 #include "clue_word.h"
 
 #if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
+#if __has_include(<sys/platform/x86.h>)
+// The header is written for C, and its functions return _Bool, which clang
+// takes only in C.
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
+#include <sys/platform/x86.h>
+#undef _Bool
+#define UNSHIFT_FEATURES_FROM_LIBC
+#else
 #include <cpuid.h>
+#endif
 #endif
 
 // Instead of making the passes one by one, the decoder works out for each
@@ -158,7 +167,7 @@ namespace baseline {
 }  // namespace baseline
 
 #if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
-#define UNSHIFT_AVX2_KERNEL
+#define UNSHIFT_WIDE_KERNELS
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), \
                              apply_to = function)
@@ -172,6 +181,23 @@ namespace avx2 {
 #undef UNSHIFT_VECTOR_BYTES
 #include "decode_kernel.h"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512bw"))), \
+                             apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512bw")
+#endif
+namespace avx512 {
+#define UNSHIFT_VECTOR_BYTES 64
+#include "byte_vector_lanes.h"
+#undef UNSHIFT_VECTOR_BYTES
+#define UNSHIFT_RENDERER_ALONE
+#include "decode_kernel.h"
+#undef UNSHIFT_RENDERER_ALONE
+}  // namespace avx512
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -188,10 +214,18 @@ struct kernel {
 
 bool runs_everywhere() { return true; }
 
-#if defined(UNSHIFT_AVX2_KERNEL)
-// The processor has AVX2, and the system keeps the 32-byte registers across
-// its switches between programs, which the processor reports through XCR0.
-bool avx2_runs_here() {
+#if defined(UNSHIFT_WIDE_KERNELS) && defined(UNSHIFT_FEATURES_FROM_LIBC)
+// The C library has asked the processor and the system already, before
+// main, and keeps what they said: each cpuid is costly under a hypervisor,
+// which takes it over, so the answer is read from there.  An instruction
+// set is active there once the system also saves its registers.
+bool avx2_runs_here() { return CPU_FEATURE_ACTIVE(AVX2); }
+bool avx512_runs_here() { return CPU_FEATURE_ACTIVE(AVX512BW); }
+#elif defined(UNSHIFT_WIDE_KERNELS)
+// The processor has the instructions of `features` (bits of cpuid leaf 7's
+// EBX), and the system keeps the registers of `state` across its switches
+// between programs, which the processor reports through XCR0.
+bool processor_runs(unsigned features, unsigned state) {
   unsigned a = 0;
   unsigned b = 0;
   unsigned c = 0;
@@ -203,10 +237,21 @@ bool avx2_runs_here() {
   unsigned saved = 0;
   unsigned saved_high = 0;
   __asm__("xgetbv" : "=a"(saved), "=d"(saved_high) : "c"(0));
-  constexpr unsigned sse_and_avx_state = 6;
-  if ((saved & sse_and_avx_state) != sse_and_avx_state) return false;
-  constexpr unsigned avx2 = 1U << 5;
-  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & avx2) != 0;
+  if ((saved & state) != state) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 &&
+         (b & features) == features;
+}
+
+// The registers' state in XCR0: the SSE and AVX registers, and AVX-512's
+// mask registers and the upper halves and upper sixteen of its registers.
+constexpr unsigned sse_and_avx_state = 0x6;
+constexpr unsigned avx512_state = sse_and_avx_state | 0xE0;
+
+bool avx2_runs_here() { return processor_runs(1U << 5, sse_and_avx_state); }
+
+// AVX-512F and AVX-512BW.
+bool avx512_runs_here() {
+  return processor_runs((1U << 16) | (1U << 30), avx512_state);
 }
 #endif
 
@@ -214,8 +259,14 @@ bool avx2_runs_here() {
 constexpr kernel kernels[] = {
     {vector_bytes, runs_everywhere, baseline::first_pass,
      baseline::apply_passes},
-#if defined(UNSHIFT_AVX2_KERNEL)
+#if defined(UNSHIFT_WIDE_KERNELS)
     {avx2::vector_bytes, avx2_runs_here, avx2::first_pass, avx2::apply_passes},
+    // At 64 bytes the screen took longer than at 32 on English and on long
+    // words, where each group of positions holds a word's shape to look at;
+    // the rendering takes a third less on lines of tabs.  So this width
+    // screens with 32-byte vectors and renders with 64-byte ones.
+    {avx512::vector_bytes, avx512_runs_here, avx2::first_pass,
+     avx512::apply_passes},
 #endif
 };
 constexpr int kernel_count = static_cast<int>(std::size(kernels));

@@ -2,8 +2,17 @@
 // vectors of byte_vector_lanes.h in the namespace that includes this: one
 // source for every width that the decoder is built for.  No include guard,
 // so; decode.cc includes it once for each width, after the rules that every
-// width shares.
+// width shares.  With UNSHIFT_RENDERER_ALONE defined, the rendering alone,
+// for a width whose screen would not pay.
 
+// '/' to 'z' are the bytes from -128 to -53 once 0x51 is added.  The scalar
+// test is the header's, kept in view beside this one.
+using ::bound_for_letters;
+byte_vector bound_for_letters(byte_vector bytes) {
+  return as_mask(as_signed(bytes + 0x51) < -52);
+}
+
+#if !defined(UNSHIFT_RENDERER_ALONE)
 // For bytes a and b from '/' to 'z', b - a lies within 75 either way, and
 // with 78 added three steps take it to (b - a) modulo 26, which is the number
 // of places that b is ahead of a in the alphabet once both are letters.
@@ -17,13 +26,6 @@ byte_vector places_apart(byte_vector a, byte_vector b) {
 
 constexpr unsigned char places_apart(char a, char b) {
   return static_cast<unsigned char>((b - a + 3 * letters) % letters);
-}
-
-// '/' to 'z' are the bytes from -128 to -53 once 0x51 is added.  The scalar
-// test is the header's, kept in view beside this one.
-using ::bound_for_letters;
-byte_vector bound_for_letters(byte_vector bytes) {
-  return as_mask(as_signed(bytes + 0x51) < -52);
 }
 
 // The first pass that makes a byte from '/' to 'z' the lead letter is the
@@ -75,8 +77,8 @@ struct word_fits {
   }
 
   byte_vector apart[most_letters]{};
-  unsigned shorter = 0;
-  unsigned longer = 0;
+  vector_bits shorter = 0;
+  vector_bits longer = 0;
 };
 
 constexpr int word_bits = std::numeric_limits<std::uint64_t>::digits;
@@ -141,12 +143,12 @@ int first_pass(const unsigned char* line, line_length length) {
         std::min(first, int{std::numeric_limits<signed char>::max()}));
     for (int from = 0; from < group; from += vector_bytes) {
       const auto part = [from](std::uint64_t words) {
-        return static_cast<unsigned>(words >> from) & all_bits;
+        return static_cast<vector_bits>(words >> from) & all_bits;
       };
-      const unsigned starts = part(short_words | long_words);
+      const vector_bits starts = part(short_words | long_words);
       if (starts == 0) continue;
       const line_length at = position + from;
-      unsigned found = starts & bits(may_start_clue_word(line + at, before));
+      vector_bits found = starts & bits(may_start_clue_word(line + at, before));
       if (found == 0) continue;
       const word_fits fits(line + at);
       found &=
@@ -161,6 +163,8 @@ int first_pass(const unsigned char* line, line_length length) {
       first = first_pass_at(line, position, length, first);
   return first;
 }
+
+#endif
 
 // What a number of passes, up to 255, makes of the bytes of a vector.
 struct renderer {
