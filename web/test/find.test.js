@@ -314,7 +314,11 @@ async function holdMessages(page) {
     Worker.prototype.postMessage = function(...args) {
       if (!window.letMessageGo) {
         const handler = this.onmessage;
-        this.onmessage = (event) => window.heldMessages.push(event);
+        // The worker's asks for a window of the file go on to the page,
+        // which answers them, or no run would come to be held.
+        this.onmessage = (event) => event.data.type === 'read' ?
+            handler.call(this, event) :
+            window.heldMessages.push(event);
         window.letMessageGo = () =>
             handler.call(this, window.heldMessages.shift());
       }
