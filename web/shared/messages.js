@@ -98,6 +98,18 @@ export const windowMessage = (file, bytes, why) =>
 /** @returns {StopMessage} */
 export const stopMessage = () => ({type: 'stop'});
 
+/**
+ * What a message from the page hands over rather than copies: the bytes of
+ * the module and of a window, which the page has no more use for once sent.
+ * @param {ToWorker} message
+ * @returns {Transferable[]}
+ */
+export function transferOf(message) {
+  if (message.type === 'module') return [message.moduleBytes.buffer];
+  if (message.type === 'window' && message.bytes) return [message.bytes.buffer];
+  return [];
+}
+
 /** @param {LineResult[]} results @returns {ResultsMessage} */
 export const resultsMessage = (results) => ({type: 'results', results});
 /**
