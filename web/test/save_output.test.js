@@ -12,7 +12,7 @@ import {writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {describe, test} from 'node:test';
 
-import {messageCharacters} from '../shared/messages.js';
+import {messageCharacters} from '../worker/slice_messages.js';
 
 import {copiedLineOf, engine, mebibyte, nativeFileRuns, nativeRun} from './native.js';
 import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
