@@ -138,7 +138,8 @@ export class Work {
 
   /**
    * Takes in a message from the worker: the index of the first entry whose
-   * result it changed, or null for none shown.
+   * result it changed, or null for none shown.  A message late for the file
+   * it names is let go before it changes anything.
    * @param {unknown} data
    * @returns {number | null}
    */
@@ -146,6 +147,7 @@ export class Work {
     return readFromWorker(data, {
       pieces: (message) => this.morePieces(message),
       runs: (message) => {
+        if (this.lateFor(message.file)) return null;
         this.resultsArrived(message.runs.map((run) => run.result));
         return this.fileRuns(message);
       },
@@ -159,8 +161,21 @@ export class Work {
         this.read(message);
         return null;
       },
-      unread: (message) => this.fileUnread(message),
+      unread: (message) =>
+          this.lateFor(message.file) ? null : this.fileUnread(message),
     });
+  }
+
+  /**
+   * Whether what the worker says of the file of that id comes too late to
+   * show: it is a file opened before this one, or before an edit, or one
+   * that ran to its end, was stopped or could not be read on, after which
+   * the worker may still send what it had made.
+   * @param {number} id
+   */
+  lateFor(id) {
+    const {file} = this;
+    return !file || file.id !== id || !file.stillRuns();
   }
 
   /**
@@ -168,8 +183,7 @@ export class Work {
    * @returns {null}
    */
   fileUnread(message) {
-    const {file} = this;
-    if (!file || message.file !== file.id || !file.stillRuns()) return null;
+    const file = /** @type {OpenedFile} */ (this.file);
     file.unread = message.why;
     this.unread(file);
     return null;
@@ -189,7 +203,9 @@ export class Work {
    * @returns {null}
    */
   morePieces(message) {
-    const growing = /** @type {Decoded} */ (this.growing);
+    // Pieces of a result let go as late have none to go on.
+    const {growing} = this;
+    if (!growing) return null;
     growing.pieces.push(...message.pieces);
     if (message.last) {
       growing.rest = false;
@@ -203,10 +219,7 @@ export class Work {
    * @returns {null}
    */
   fileRuns(message) {
-    // Runs of a file opened before this one, or before an edit, are late,
-    // and so are those the worker made before it took the stop.
-    const {file} = this;
-    if (!file || message.file !== file.id || file.stopped) return null;
+    const file = /** @type {OpenedFile} */ (this.file);
     file.runs.push(...message.runs);
     const {runs} = message;
     if (runs.length > 0) file.at = runs[runs.length - 1].at;

@@ -8,7 +8,8 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage, unreadMessage, windowMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, moduleMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage, unreadMessage, windowMessage} from '../shared/messages.js';
+import {messageCharacters, messagesOf} from '../worker/slice_messages.js';
 
 const decoded = (length, pieceLength = 1000) => ({
   status: 0,

@@ -10,6 +10,8 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
+import {linesMessage, moduleMessage} from '../shared/messages.js';
+
 import {assertClean, openPage} from './page_driver.js';
 import {setUp} from './set_up.js';
 
@@ -48,20 +50,26 @@ describe('the page\'s WASI layer', () => {
       'a call it does not know fails with ENOSYS, a seek on the input with ESPIPE',
       async () => {
         const {context, page, requests} = await openPage(browser());
-        const answer = await page.evaluate(async (moduleHex) => {
+        // The messages as their makers make them; the module's bytes, which
+        // do not go over to the page as they are, made again there.
+        const messages = {
+          module: moduleMessage(new Uint8Array()),
+          lines: linesMessage([''])
+        };
+        const answer = await page.evaluate(async ({moduleHex, messages}) => {
           const source = document.getElementById('worker-source').textContent;
           const runner = new Worker(URL.createObjectURL(
               new Blob([source], {type: 'text/javascript'})));
           const bytes = new Uint8Array(
               moduleHex.match(/../g).map((pair) => parseInt(pair, 16)));
-          runner.postMessage({type: 'module', moduleBytes: bytes});
+          runner.postMessage({...messages.module, moduleBytes: bytes});
           const reply = await new Promise((resolve) => {
             runner.onmessage = resolve;
-            runner.postMessage({type: 'lines', lines: ['']});
+            runner.postMessage(messages.lines);
           });
           runner.terminate();
           return [reply.data.type, reply.data.results[0][1].status];
-        }, otherCallsModule);
+        }, {moduleHex: otherCallsModule, messages});
         assert.deepEqual(
             answer, ['results', wasiErrno.nosys * 256 + wasiErrno.spipe]);
         await assertClean(page, requests);

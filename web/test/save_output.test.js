@@ -12,7 +12,8 @@ import {writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {describe, test} from 'node:test';
 
-import {messageCharacters} from '../shared/messages.js';
+import {stopMessage} from '../shared/messages.js';
+import {messageCharacters} from '../worker/slice_messages.js';
 
 import {copiedLineOf, engine, mebibyte, nativeFileRuns, nativeRun} from './native.js';
 import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
@@ -172,7 +173,8 @@ describe('Stop', () => {
     // would come before the second's answer.
     await page.waitForFunction(
         () => window.stopsAnswered > 0, null, {polling: 20});
-    await page.evaluate(() => window.pageWorker.postMessage({type: 'stop'}));
+    await page.evaluate(
+        (stop) => window.pageWorker.postMessage(stop), stopMessage());
     await page.waitForFunction(
         () => window.stopsAnswered === 2, null, {polling: 20});
     assert.equal(await page.evaluate(() => window.runsAfterStop), 0);

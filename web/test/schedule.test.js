@@ -9,8 +9,8 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {messageCharacters} from '../shared/messages.js';
 import {Schedule} from '../worker/schedule.js';
+import {messageCharacters} from '../worker/slice_messages.js';
 
 const busy = (milliseconds) => {
   const until = performance.now() + milliseconds;

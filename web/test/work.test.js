@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {piecesMessage, resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
+import {linesMessage, piecesMessage, resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
 
 const result = {
   status: 1,
@@ -228,5 +228,61 @@ describe('the results in so far, from the top', () => {
     const work = workAfter([['edit', 'a\nb'], ['results', ['b']]]);
     assert.equal(work.resultsIn(), 0);
     assert.equal(work.wholeAt(0), false);
+  });
+});
+
+describe('a message that comes too late or belongs to nothing', () => {
+  const grows = () => ({status: 0, pieces: ['x'], ended: true, rest: true});
+  // What happens before a growing run of the first file comes, which makes
+  // it late, and what is then shown.
+  const late = [
+    ['a file opened since', (work) => work.openFile('g', 10)],
+    ['lines edited in since', (work) => work.edit('a')],
+    ['the file stopped', (work) => work.stop()],
+    [
+      'the file used up',
+      (work) => work.received(runsMessage(work.file.id, [fileRun(1)], true))
+    ],
+  ];
+  for (const [title, before] of late) {
+    test(`runs after ${title} change nothing, nor do their pieces`, () => {
+      const work = new Work();
+      const {id} = work.openFile('f', 10);
+      before(work);
+      const shown = work.count();
+      const run = fileRun(2, grows());
+      assert.equal(work.received(runsMessage(id, [run], false)), null);
+      assert.equal(work.growing, null, 'a late result taken as growing');
+      assert.equal(work.count(), shown);
+      assert.equal(work.received(piecesMessage(['y'], true)), null);
+      assert.deepEqual(run.result.pieces, ['x']);
+    });
+  }
+
+  test('pieces with no result growing are let go', () => {
+    const work = new Work();
+    assert.equal(work.received(piecesMessage(['x'], true)), null);
+    work.edit('a');
+    work.received(resultsMessage([['a', result]]));
+    assert.equal(work.received(piecesMessage(['x'], false)), null);
+    assert.equal(work.wholeAt(0), true);
+  });
+
+  test('pieces of the file shown go on its growing run', () => {
+    const work = new Work();
+    const {id} = work.openFile('f', 10);
+    const run = fileRun(2, grows());
+    work.received(runsMessage(id, [run], false));
+    work.received(piecesMessage(['y'], false));
+    work.received(piecesMessage(['z'], true));
+    assert.deepEqual(run.result.pieces, ['x', 'y', 'z']);
+    assert.equal(work.wholeAt(0), true);
+  });
+
+  test('one of a type the reader does not know is refused', () => {
+    const work = new Work();
+    assert.throws(() => work.received(linesMessage([])), /type "lines"/);
+    assert.throws(() => work.received(null), /null/);
+    assert.equal(work.count(), 0);
   });
 });

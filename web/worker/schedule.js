@@ -4,9 +4,11 @@
 // slices.  A file's runs wait while the next window of it is read, which is
 // let go if newer work or a stop came meanwhile.
 
-import {messagesOf, resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
+import {resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
 
 import {FileJob} from './file_job.js';
+import {LinesJob} from './lines_job.js';
+import {messagesOf} from './slice_messages.js';
 
 // A slice of runs lasts about this long before its results go to the page
 // and the worker looks for newer work: short enough that an edit is seen
@@ -15,15 +17,6 @@ const sliceMilliseconds = 12;
 
 /** @typedef {import('../shared/messages.js').LineResult} LineResult */
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
-
-/** Lines still to run, from next on. */
-class LinesJob {
-  /** @param {string[]} lines */
-  constructor(lines) {
-    this.lines = lines;
-    this.next = 0;
-  }
-}
 
 export class Schedule {
   /**

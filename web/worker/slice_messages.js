@@ -1,0 +1,85 @@
+// A slice's results cut into the messages that take them to the page:
+// short enough each for the page to take in without a long task.
+
+import {piecesMessage} from '../shared/messages.js';
+
+/** @typedef {import('../shared/messages.js').Result} Result */
+/** @typedef {import('../shared/messages.js').Decoded} Decoded */
+/** @typedef {import('../shared/messages.js').FromWorker} FromWorker */
+
+// Taking in a message costs the page a task as long as the message is big,
+// so a slice's results go in messages of at most about this many characters
+// of pieces.
+export const messageCharacters = 1 << 18;
+
+/**
+ * The pieces in groups of about messageCharacters characters.
+ * @param {string[]} pieces
+ */
+function partsOf(pieces) {
+  /** @type {string[][]} */
+  const parts = [[]];
+  let characters = 0;
+  for (const piece of pieces) {
+    if (characters + piece.length > messageCharacters && characters > 0) {
+      parts.push([]);
+      characters = 0;
+    }
+    parts[parts.length - 1].push(piece);
+    characters += piece.length;
+  }
+  return parts;
+}
+
+/**
+ * The messages for a slice's entries, each of them holding a result: cut
+ * where the next entry's pieces would make a message too long, and after an
+ * entry whose pieces go on in messages of their own.  message(part, last)
+ * makes a message of a part of the list, or null for none; withResult(entry,
+ * result) is the entry with another result.  The entries are not changed.
+ * @template E
+ * @param {E[]} list
+ * @param {(entry: E) => Result} resultOf
+ * @param {(entry: E, result: Result) => E} withResult
+ * @param {(part: E[], last: boolean) => FromWorker | null} message
+ * @returns {FromWorker[]}
+ */
+export function messagesOf(list, resultOf, withResult, message) {
+  /** @type {FromWorker[]} */
+  const messages = [];
+  /** @type {E[]} */
+  let part = [];
+  let characters = 0;
+  /** @param {boolean} last */
+  const close = (last) => {
+    const made = message(part, last);
+    if (made) messages.push(made);
+    part = [];
+    characters = 0;
+  };
+  for (const entry of list) {
+    const result = resultOf(entry);
+    if (result.status !== 0) {
+      part.push(entry);
+      continue;
+    }
+    const decoded = /** @type {Decoded} */ (result);
+    const parts = partsOf(decoded.pieces);
+    const size = parts[0].reduce((sum, piece) => sum + piece.length, 0);
+    if (characters + size > messageCharacters && part.length > 0) {
+      close(false);
+    }
+    characters += size;
+    if (parts.length === 1) {
+      part.push(entry);
+      continue;
+    }
+    part.push(withResult(entry, {...decoded, pieces: parts[0], rest: true}));
+    close(false);
+    parts.slice(1).forEach((pieces, index) => {
+      messages.push(piecesMessage(pieces, index === parts.length - 2));
+    });
+  }
+  close(true);
+  return messages;
+}
