@@ -298,4 +298,44 @@ describe('the state of an instance kept for run after run', () => {
     exports['kept state: table 0'].grow(1);
     assert.equal(kept.setBack(), false);
   });
+
+  // A run that empties the one entry of its table, which its element
+  // segment sets to the function that does so: (func $run i32.const 0
+  // ref.null func table.set 0), exported as "run".
+  const runEmptiesTable = module(
+      noParams, section(3, [1, 0]), table, memory(0, 1), stackPointer(16),
+      section(
+          id.export,
+          [
+            2, ...name('memory'), kind.memory, 0, ...name('run'), kind.function,
+            0
+          ]),
+      section(9, [1, 0, 0x41, 0, 0x0b, 1, 0]),
+      section(10, [1, 8, 0, 0x41, 0, 0xd0, 0x70, 0x26, 0, 0x0b]));
+  // A table's entries as any instance of the module has them: each
+  // function by its index in the module, which is its exported name.
+  const entriesOf = (instance) => {
+    const found = Object.values(instance.exports)
+                      .filter((value) => value instanceof WebAssembly.Table);
+    return found.map(
+        (each) => Array.from(
+            {length: each.length}, (_, i) => each.get(i)?.name ?? null));
+  };
+
+  test('a table entry that a run changed is set back', () => {
+    const program = Program.compile(
+        runEmptiesTable, new WasiRun(), (why) => assert.fail(why));
+    const fresh = () => new WebAssembly.Instance(program.module, {
+      ...program.imports,
+      env: {memory: new WebAssembly.Memory(program.limits)}
+    });
+    const first = entriesOf(fresh());
+    assert.deepEqual(first, [['0']], 'the element segment is not in place');
+    const {instance} = program.instantiate();
+    instance.exports.run();
+    assert.deepEqual(entriesOf(instance), [[null]], 'the run changed nothing');
+    assert.equal(
+        program.instantiate().instance, instance, 'a new instance was made');
+    assert.deepEqual(entriesOf(instance), first);
+  });
 });

@@ -157,13 +157,16 @@ describe('the worker\'s kept memory', () => {
   });
 
   // The globals and tables that an instance holds besides its memory, as
-  // the module exports them to the worker.
+  // the module exports them to the worker; each table entry by its
+  // function's index in the module (its exported name), which any instance
+  // of the module has alike.
   const stateOf = (program, instance) => ({
     globals:
         program.state.globals.map(({name}) => instance.exports[name].value),
     tables: program.state.tables.map((name) => {
       const table = instance.exports[name];
-      return Array.from({length: table.length}, (_, i) => table.get(i));
+      return Array.from(
+          {length: table.length}, (_, i) => table.get(i)?.name ?? null);
     }),
   });
 
@@ -180,13 +183,13 @@ describe('the worker\'s kept memory', () => {
       if (globals.some((value, i) => value !== first.globals[i])) {
         changed.push(kind);
       }
-      const tables = program.kept.tables.map(({entries}) => entries);
       assert.equal(
           program.instantiate().instance, instance, 'a new instance was made');
       const now = stateOf(program, instance);
       assert.deepEqual(
           now.globals, first.globals, `after ${kind}, the globals differ`);
-      assert.deepEqual(now.tables, tables, `after ${kind}, a table differs`);
+      assert.deepEqual(
+          now.tables, first.tables, `after ${kind}, a table differs`);
     }
     // Without which the globals' setting back would not be shown.
     assert.notDeepEqual(changed, [], 'no run left a global changed');
