@@ -245,7 +245,7 @@ describe('the state of an instance kept for run after run', () => {
         section(id.import, [1, ...name('m'), ...name('g'), 3, i32, 0]),
         memory(0, 1)
       ],
-      /imports a global or a table/
+      /imports a global/
     ],
     [
       'a passive element segment', [table, memory(0, 1), passive],

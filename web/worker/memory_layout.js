@@ -16,15 +16,7 @@
 // program writes nowhere in between, worker.test.js shows over runs of every
 // kind, beside the planted faults that it must catch.
 
-import {constantAt, leb128, sectionsOf} from './memory_import.js';
-
-const section = {
-  global: 6,
-  data: 11
-};
-const i32 = 0x7f;
-const mutable = 1;
-const pageSize = 65536;
+import {constantAt, globalsOf, leb128, pageSize, section, sectionsOf, valueType} from './memory_import.js';
 
 /**
  * The bytes past the furthest that the WASI calls reached that a run clears
@@ -51,21 +43,16 @@ const pastReach = 4096;
  * @returns {Layout | {refused: string}}
  */
 export function layoutOf(bytes, module) {
-  if (WebAssembly.Module.imports(module).some(({kind}) => kind === 'global')) {
-    return {refused: 'it imports a global'};
-  }
-  const sections = sectionsOf(bytes);
-  const globals = sections.find(({id}) => id === section.global);
-  if (!globals) return {refused: 'it defines no global'};
-  const globalCount = leb128(bytes, globals.contents);
-  const [type, mutability] =
-      bytes.subarray(globalCount.end, globalCount.end + 2);
-  const stackPointer = constantAt(bytes, globalCount.end + 2);
-  if (globalCount.value === 0 || type !== i32 || mutability !== mutable ||
-      stackPointer?.type !== 'i32') {
+  const defined = globalsOf(bytes, module);
+  if ('refused' in defined) return defined;
+  if (defined.globals.length === 0) return {refused: 'it defines no global'};
+  const [stackPointer] = defined.globals;
+  if (stackPointer.type !== valueType.i32 || !stackPointer.mutable ||
+      stackPointer.value?.type !== 'i32') {
     return {refused: 'its first global is no stack pointer'};
   }
-  const stackTop = /** @type {number} */ (stackPointer.value) >>> 0;
+  const sections = sectionsOf(bytes);
+  const stackTop = /** @type {number} */ (stackPointer.value.value) >>> 0;
   let below = stackTop;
   /** @type {Layout['segments']} */
   const segments = [];
