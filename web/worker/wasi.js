@@ -76,8 +76,8 @@ export class WasiRun {
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;
     // The end of the furthest bytes that the calls wrote in the memory, or
-    // gave the program to fill, since the memory was last cleared: the
-    // program, which clears it, sets it back to 0.
+    // gave the program to fill, since the memory was last cleared, as
+    // writable() notes it: the program, which clears it, sets it back to 0.
     this.reach = 0;
     // Views of the memory, made again only once a grown memory has a new
     // buffer.
@@ -124,11 +124,27 @@ export class WasiRun {
   }
 
   /**
-   * Notes that the calls write the memory up to end.
-   * @param {number} end
+   * The bytes [at, at + size) of the memory, for a call to write or to give
+   * the program to fill, noted as reached: the calls write the memory
+   * through these alone (the views above are for reading), so that none
+   * writes past what the worker clears after the run.
+   * @param {number} at
+   * @param {number} size
    */
-  reaches(end) {
-    if (end > this.reach) this.reach = end;
+  writable(at, size) {
+    if (at + size > this.reach) this.reach = at + size;
+    return this.bytes().subarray(at, at + size);
+  }
+
+  /**
+   * The bytes [at, at + size) as writable() gives them, as a view for
+   * numbers, whose offsets count from at.
+   * @param {number} at
+   * @param {number} size
+   */
+  writableView(at, size) {
+    const bytes = this.writable(at, size);
+    return new DataView(bytes.buffer, bytes.byteOffset, size);
   }
 
   /**
@@ -141,8 +157,8 @@ export class WasiRun {
   }
 
   /**
-   * Each of the count buffers that a list at iovs describes, as a view into
-   * the memory.
+   * Where each of the count buffers that a list at iovs describes starts in
+   * the memory, and its size.
    * @param {number} iovs
    * @param {number} count
    */
@@ -150,9 +166,10 @@ export class WasiRun {
     const v = this.view();
     const list = [];
     for (let i = 0; i < count; ++i) {
-      const at = v.getUint32(iovs + 8 * i, true);
-      const size = v.getUint32(iovs + 8 * i + 4, true);
-      list.push(this.bytes().subarray(at, at + size));
+      list.push({
+        at: v.getUint32(iovs + 8 * i, true),
+        size: v.getUint32(iovs + 8 * i + 4, true)
+      });
     }
     return list;
   }
@@ -172,16 +189,15 @@ export class WasiRun {
         let moved = 0;
         // The whole of each buffer is the program's to fill, whatever
         // this read puts there.
-        for (const buffer of run.buffers(iovs, count)) {
-          run.reaches(buffer.byteOffset + buffer.length);
+        for (const {at, size} of run.buffers(iovs, count)) {
+          const buffer = run.writable(at, size);
           const piece = bytes.subarray(run.read, run.read + buffer.length);
           buffer.set(piece);
           run.read += piece.length;
           moved += piece.length;
           if (piece.length < buffer.length) break;
         }
-        run.reaches(readPointer + 4);
-        run.view().setUint32(readPointer, moved, true);
+        run.writableView(readPointer, 4).setUint32(0, moved, true);
         return errno.success;
       },
       /**
@@ -194,12 +210,13 @@ export class WasiRun {
                                              null;
         if (sink === null) return errno.badf;
         let moved = 0;
-        for (const buffer of run.buffers(iovs, count)) {
+        const memory = run.bytes();
+        for (const {at, size} of run.buffers(iovs, count)) {
+          const buffer = memory.subarray(at, at + size);
           sink.add(buffer);
           moved += buffer.length;
         }
-        run.reaches(writtenPointer + 4);
-        run.view().setUint32(writtenPointer, moved, true);
+        run.writableView(writtenPointer, 4).setUint32(0, moved, true);
         return errno.success;
       },
       // Offsets beyond the end are allowed, as in a file, and read nothing.
@@ -215,8 +232,7 @@ export class WasiRun {
         const to = BigInt(base) + offset;
         if (to < 0n) return errno.inval;
         run.read = Number(to);
-        run.reaches(newOffsetPointer + 8);
-        run.view().setBigUint64(newOffsetPointer, to, true);
+        run.writableView(newOffsetPointer, 8).setBigUint64(0, to, true);
         return errno.success;
       },
       /** @param {number} status @returns {never} */
@@ -234,28 +250,29 @@ export class WasiRun {
         const subscriptionSize = 48;
         const eventSize = 32;
         const clockEvent = 0;
-        run.reaches(
-            Math.max(events + eventSize * count, eventCountPointer + 4));
+        const written = run.writable(events, eventSize * count);
+        const out =
+            new DataView(written.buffer, written.byteOffset, written.length);
         for (let i = 0; i < count; ++i) {
           const subscription = subscriptions + subscriptionSize * i;
-          const event = events + eventSize * i;
+          const event = eventSize * i;
           const type = v.getUint8(subscription + 8);
-          new Uint8Array(v.buffer, event, eventSize).fill(0);
-          v.setBigUint64(event, v.getBigUint64(subscription, true), true);
-          v.setUint8(event + 10, type);
+          written.fill(0, event, event + eventSize);
+          out.setBigUint64(event, v.getBigUint64(subscription, true), true);
+          out.setUint8(event + 10, type);
           if (type !== clockEvent) {
             const fd = v.getUint32(subscription + 16, true);
             if (!run.open(fd)) {
-              v.setUint16(event + 8, errno.badf, true);
+              out.setUint16(event + 8, errno.badf, true);
               continue;
             }
             const waiting = fd === standardInput ?
                 Math.max(0, input().length - run.read) :
                 0;
-            v.setBigUint64(event + 16, BigInt(waiting), true);
+            out.setBigUint64(event + 16, BigInt(waiting), true);
           }
         }
-        v.setUint32(eventCountPointer, count, true);
+        run.writableView(eventCountPointer, 4).setUint32(0, count, true);
         return errno.success;
       },
     };
