@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import {existsSync, readFileSync} from 'node:fs';
 import {describe, test} from 'node:test';
 
+import {section, sectionsOf} from '../worker/memory_import.js';
 import {clearedSpans} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
 import {FileJob, Runs} from '../worker/runs.js';
@@ -47,9 +48,9 @@ function ownMemoryRuns() {
 }
 
 // The memory of a new instance with a memory of its own, before it runs.
-function ownStartingMemory() {
+function ownStartingMemory(bytes = moduleBytes) {
   const instance =
-      new WebAssembly.Instance(new WebAssembly.Module(moduleBytes), noWasi);
+      new WebAssembly.Instance(new WebAssembly.Module(bytes), noWasi);
   return new Uint8Array(instance.exports.memory.buffer).slice();
 }
 
@@ -96,7 +97,8 @@ const runKinds = [
 // The page's runs on a worker of their own, after a run of that kind; the
 // memory that the run left, the layout that the worker read from the module,
 // and how far the WASI calls reached.
-function afterRun({line, file, failing = false, throwing = false}) {
+function afterRun(
+    {line, file, failing = false, throwing = false}, bytes = moduleBytes) {
   const wasi = new WasiRun();
   const {fd_read: read, fd_write: write} = wasi.calls;
   wasi.calls.fd_read = (...args) => failing ? errno.badf : read(...args);
@@ -105,7 +107,7 @@ function afterRun({line, file, failing = false, throwing = false}) {
     return write(...args);
   };
   const runs =
-      new Runs(Program.compile(moduleBytes, wasi, (why) => assert.fail(why)));
+      new Runs(Program.compile(bytes, wasi, (why) => assert.fail(why)));
   if (file === undefined) {
     runs.line(line);
   } else {
@@ -205,7 +207,7 @@ describe('the worker\'s kept memory', () => {
       'no margin past the bytes that the calls reached',
       (spans, layout, reach) => [[0, Math.max(layout.below, reach)], spans[1]]
     ],
-    ['the last page left as it is', (spans) => [spans[0]]],
+    ['the page in which the statics end left as it is', (spans) => [spans[0]]],
   ];
   for (const [fault, planted] of faults) {
     test(`would show ${fault}`, () => {
@@ -217,6 +219,30 @@ describe('the worker\'s kept memory', () => {
       assert.notDeepEqual(shown, [], 'no run shows it');
     });
   }
+
+  // As a link that asks for a larger memory than the statics need, or a
+  // heap, would make it: the statics then end pages before the memory does.
+  test('is cleared wherever a run wrote, in a memory larger at first', () => {
+    const memorySection =
+        sectionsOf(moduleBytes).find(({id}) => id === section.memory);
+    const larger = moduleBytes.slice();
+    // One memory of no maximum and of fewer than 64 pages, twice as large:
+    // its size is one LEB128 byte either way.
+    const [count, flags, pages] =
+        larger.subarray(memorySection.contents, memorySection.end);
+    assert.ok(
+        count === 1 && flags === 0 && pages < 64,
+        'the memory is not as this test knows it');
+    larger[memorySection.contents + 2] = 2 * pages;
+    const largerStart = ownStartingMemory(larger);
+    for (const [kind, run] of runKinds) {
+      const {left: bytes, layout, reach} = afterRun(run, larger);
+      const spans = clearedSpans(layout, reach, bytes.length);
+      assert.equal(
+          leftUncleared(bytes, spans, largerStart), -1,
+          `${kind} left a byte where nothing clears`);
+    }
+  });
 
   test('gives the results that a memory of each run\'s own gives', () => {
     const lines = [
