@@ -2,10 +2,13 @@
 // it defines and exports, made an import instead, and nothing else changed.
 // The worker then gives every run the same memory, zeroed first where the
 // runs before can have written (memory_layout.js), which is the state a
-// memory of the run's own would start in: the instance writes the data
-// segments into it as it would into a new one.  A new memory for
-// each run costs more than the run: the browser maps it afresh and faults
-// it in page by page, and collects the old ones.
+// memory of the run's own would start in once the data segments are in it:
+// a new instance writes them as it would into a new memory, and the one
+// instance kept for run after run has them written again by
+// KeptInstance.setBack.  A new memory for each run costs more than the run:
+// the browser maps it afresh and faults it in page by page, and collects
+// the old ones.  The section ids and the reading of a module's bytes that
+// the worker's other modules share are here too.
 
 /** The ids of the sections that the worker reads or writes. */
 export const section = {
