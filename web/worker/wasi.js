@@ -137,14 +137,23 @@ export class WasiRun {
   }
 
   /**
-   * The bytes [at, at + size) as writable() gives them, as a view for
-   * numbers, whose offsets count from at.
+   * Writes value as the 4 bytes at `at`, noted as writable() notes them.
    * @param {number} at
-   * @param {number} size
+   * @param {number} value
    */
-  writableView(at, size) {
-    const bytes = this.writable(at, size);
-    return new DataView(bytes.buffer, bytes.byteOffset, size);
+  setUint32(at, value) {
+    if (at + 4 > this.reach) this.reach = at + 4;
+    this.view().setUint32(at, value, true);
+  }
+
+  /**
+   * Writes value as the 8 bytes at `at`, noted as writable() notes them.
+   * @param {number} at
+   * @param {bigint} value
+   */
+  setBigUint64(at, value) {
+    if (at + 8 > this.reach) this.reach = at + 8;
+    this.view().setBigUint64(at, value, true);
   }
 
   /**
@@ -157,8 +166,8 @@ export class WasiRun {
   }
 
   /**
-   * Where each of the count buffers that a list at iovs describes starts in
-   * the memory, and its size.
+   * Each of the count buffers that a list at iovs describes, as a view into
+   * the memory, to read.
    * @param {number} iovs
    * @param {number} count
    */
@@ -166,10 +175,9 @@ export class WasiRun {
     const v = this.view();
     const list = [];
     for (let i = 0; i < count; ++i) {
-      list.push({
-        at: v.getUint32(iovs + 8 * i, true),
-        size: v.getUint32(iovs + 8 * i + 4, true)
-      });
+      const at = v.getUint32(iovs + 8 * i, true);
+      const size = v.getUint32(iovs + 8 * i + 4, true);
+      list.push(this.bytes().subarray(at, at + size));
     }
     return list;
   }
@@ -189,15 +197,18 @@ export class WasiRun {
         let moved = 0;
         // The whole of each buffer is the program's to fill, whatever
         // this read puts there.
-        for (const {at, size} of run.buffers(iovs, count)) {
-          const buffer = run.writable(at, size);
+        const v = run.view();
+        for (let i = 0; i < count; ++i) {
+          const buffer = run.writable(
+              v.getUint32(iovs + 8 * i, true),
+              v.getUint32(iovs + 8 * i + 4, true));
           const piece = bytes.subarray(run.read, run.read + buffer.length);
           buffer.set(piece);
           run.read += piece.length;
           moved += piece.length;
           if (piece.length < buffer.length) break;
         }
-        run.writableView(readPointer, 4).setUint32(0, moved, true);
+        run.setUint32(readPointer, moved);
         return errno.success;
       },
       /**
@@ -210,13 +221,11 @@ export class WasiRun {
                                              null;
         if (sink === null) return errno.badf;
         let moved = 0;
-        const memory = run.bytes();
-        for (const {at, size} of run.buffers(iovs, count)) {
-          const buffer = memory.subarray(at, at + size);
+        for (const buffer of run.buffers(iovs, count)) {
           sink.add(buffer);
           moved += buffer.length;
         }
-        run.writableView(writtenPointer, 4).setUint32(0, moved, true);
+        run.setUint32(writtenPointer, moved);
         return errno.success;
       },
       // Offsets beyond the end are allowed, as in a file, and read nothing.
@@ -232,7 +241,7 @@ export class WasiRun {
         const to = BigInt(base) + offset;
         if (to < 0n) return errno.inval;
         run.read = Number(to);
-        run.writableView(newOffsetPointer, 8).setBigUint64(0, to, true);
+        run.setBigUint64(newOffsetPointer, to);
         return errno.success;
       },
       /** @param {number} status @returns {never} */
@@ -272,7 +281,7 @@ export class WasiRun {
             out.setBigUint64(event + 16, BigInt(waiting), true);
           }
         }
-        run.writableView(eventCountPointer, 4).setUint32(0, count, true);
+        run.setUint32(eventCountPointer, count);
         return errno.success;
       },
     };
