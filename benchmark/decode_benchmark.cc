@@ -1,6 +1,8 @@
 // Times decode_line on 1 MiB lines beside a pass that only adds one to every
 // byte, the least that any pass over the line must do, and beside the passes
-// made one by one; prints the ratios at the end.
+// made one by one, with the widest vectors that run here; then decode_line
+// with the vectors of each width side by side.  Prints the ratios at the
+// end.
 //
 // With --samples=FOLDER it writes the lines there instead, and those that
 // work the text streams, one file each with a line feed after it, for
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,12 +97,30 @@ void render_answer(benchmark::State& state) {
   });
 }
 
+// decode_line with the vectors of one width, the second argument.
+void decode_with_width(benchmark::State& state) {
+  const auto width = static_cast<int>(state.range(1));
+  if (!vector_width_runs_here(width)) {
+    state.SkipWithError("this processor does not run these vectors");
+    return;
+  }
+  use_vector_width(width);
+  on_fresh_copies(state, decode_line);
+  state.counters["vector bytes"] = vector_width_bytes(width);
+  choose_vector_width();
+}
+
 BENCHMARK(add_one_pass)->DenseRange(0, 3);
 BENCHMARK(render_answer)->DenseRange(0, 3);
 BENCHMARK(whole_decode<decode_line>)->DenseRange(0, 3);
 BENCHMARK(whole_decode<plain_decode_line>)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(decode_with_width)
+    ->ArgsProduct({
+        benchmark::CreateDenseRange(0, 3, 1),
+        benchmark::CreateDenseRange(0, vector_widths() - 1, 1),
+    });
 
 void print_ratios(const fastest_reporter& fastest) {
   std::printf("\n%-18s %11s %11s %17s %17s %15s\n", "line", "add one us",
@@ -116,6 +137,24 @@ void print_ratios(const fastest_reporter& fastest) {
     std::printf("%-18s %11.1f %11.1f %17.2f %17s %15.0f\n", samples()[i].name,
                 floor * 1e6, fast * 1e6, fast / floor, rendering, plain / fast);
   }
+  std::printf("\n%-18s", "line");
+  for (int width = 0; width < vector_widths(); ++width)
+    std::printf(" %7d-byte us", vector_width_bytes(width));
+  for (int width = 1; width < vector_widths(); ++width)
+    std::printf(" %2d / %2d", vector_width_bytes(width), vector_width_bytes(0));
+  std::printf("\n");
+  for (std::size_t i = 0; i < samples().size(); ++i) {
+    const std::string name = "decode_with_width/" + std::to_string(i);
+    std::printf("%-18s", samples()[i].name);
+    for (int width = 0; width < vector_widths(); ++width)
+      std::printf(" %15.1f",
+                  fastest.seconds(name, static_cast<std::size_t>(width)) * 1e6);
+    for (int width = 1; width < vector_widths(); ++width)
+      std::printf(" %7.2f",
+                  fastest.seconds(name, static_cast<std::size_t>(width)) /
+                      fastest.seconds(name, 0));
+    std::printf("\n");
+  }
 }
 
 }  // namespace
@@ -124,5 +163,6 @@ int main(int argc, char** argv) {
   constexpr std::string_view samples_option = "--samples=";
   if (argc == 2 && std::string_view(argv[1]).starts_with(samples_option))
     return write_samples(argv[1] + samples_option.size());
+  choose_vector_width();
   return run_benchmarks(argc, argv, print_ratios);
 }

@@ -93,7 +93,8 @@ async function waitForAllIn(page) {
 
 // The file's runs in a worker of the page's own source, from the file's
 // message to the runs message that ends it, in milliseconds.  The file is
-// made again in the page from its lines, as make() made it.
+// made again in the page from its lines, as make() made it, and its
+// windows handed over as the worker asks for them.
 async function workerAlone(browser, url, {distinct, repeats}) {
   const {context, page} = await openPage(browser, url);
   const milliseconds =
@@ -106,19 +107,30 @@ async function workerAlone(browser, url, {distinct, repeats}) {
           type: 'module',
           moduleBytes: Uint8Array.from(text, (c) => c.charCodeAt(0)),
         });
+        // The windows of the file that the worker asks for, answered as the
+        // page answers them; a page that hands the worker the file's bytes
+        // whole asks for none.
+        let file = new Uint8Array(0);
         const answered = (done) => new Promise((resolve) => {
           worker.onmessage = (event) => {
+            const {type, from, to} = event.data;
+            if (type === 'read') {
+              const bytes = file.slice(from, to);
+              worker.postMessage(
+                  {type: 'window', file: 1, bytes, why: ''}, [bytes.buffer]);
+            }
             if (done(event.data)) resolve();
           };
         });
         let finished = answered((data) => data.type === 'results');
         worker.postMessage({type: 'lines', lines: ['warm up']});
         await finished;
-        const file = new TextEncoder().encode(
+        file = new TextEncoder().encode(
             (distinct.join('\n') + '\n').repeat(repeats));
         finished = answered((data) => data.type === 'runs' && data.done);
         const start = performance.now();
-        worker.postMessage({type: 'file', file, id: 1, headLength});
+        worker.postMessage(
+            {type: 'file', file, size: file.length, id: 1, headLength});
         await finished;
         const spent = performance.now() - start;
         worker.terminate();

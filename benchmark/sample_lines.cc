@@ -1,5 +1,6 @@
 #include "sample_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string_view>
@@ -85,7 +86,12 @@ std::vector<sample> stream_samples() {
   }
   line tabs = shifted_english(25);
   for (std::size_t i = 9; i < tabs.size(); i += 10) tabs[i] = '\t';
-  return {{"english_returns", returns}, {"english_tabs_pass_1", tabs}};
+  line all_tabs(mebibyte, '\t');
+  const std::string_view clue = "sgd ";
+  std::copy(clue.begin(), clue.end(), all_tabs.begin());
+  return {{"english_returns", returns},
+          {"english_tabs_pass_1", tabs},
+          {"tabs_pass_1", all_tabs}};
 }
 
 int write_samples(const std::string& folder) {

@@ -19,8 +19,9 @@ struct sample {
 std::vector<sample> decode_samples();
 
 // Lines that work the text streams: the English line with a carriage return
-// after every seventh byte, and English answered at pass 1 with a tab in
-// every tenth place, which that pass turns into a line feed.
+// after every seventh byte, English answered at pass 1 with a tab in every
+// tenth place, which that pass turns into a line feed, and a clue word
+// answered at pass 1 followed by tabs alone.
 std::vector<sample> stream_samples();
 
 // Writes every sample to a file of its name in folder, with a line feed

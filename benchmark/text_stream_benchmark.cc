@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "fastest_reporter.h"
@@ -18,6 +19,14 @@
 namespace {
 
 constexpr std::size_t capacity = std::size_t{1} << 20;
+
+// A line feed in place of about one byte in three, at random.
+line many_feeds(line text) {
+  std::minstd_rand random(43);
+  for (unsigned char& byte : text)
+    if (random() % 3 == 0) byte = '\n';
+  return text;
+}
 
 // The first two are read, as they stand, the others written.
 std::vector<sample> make_cases() {
@@ -32,7 +41,9 @@ std::vector<sample> make_cases() {
   return {{"read english", read_english},
           {"read with returns", returns},
           {"write english", english},
-          {"write with feeds", feeds}};
+          {"write with feeds", feeds},
+          {"write all feeds", line(english.size(), '\n')},
+          {"write many feeds", many_feeds(english)}};
 }
 
 const std::vector<sample>& cases() {
@@ -111,9 +122,9 @@ void write_line(benchmark::State& state) {
   state.SetLabel(written.name);
 }
 
-BENCHMARK(copy_floor)->DenseRange(0, 3);
+BENCHMARK(copy_floor)->DenseRange(0, 5);
 BENCHMARK(read_line)->DenseRange(0, 1);
-BENCHMARK(write_line)->DenseRange(2, 3);
+BENCHMARK(write_line)->DenseRange(2, 5);
 
 void print_ratios(const fastest_reporter& fastest) {
   std::printf("\n%-18s %10s %16s %19s\n", "case", "memcpy us", "text stream us",

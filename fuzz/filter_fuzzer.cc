@@ -72,6 +72,13 @@ bool lower_and_separators(const std::string& text) {
 
 }  // namespace
 
+// The filter decodes with the vectors that the program would choose here;
+// decode_fuzzer holds every width to the plain passes.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  choose_vector_width();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 2) return 0;

@@ -8,43 +8,23 @@
 // lanes of bytes, which any C++20 compiler builds for any target.
 
 #include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
-#if defined(UNSHIFT_VECTOR_EXTENSION)
-#include "byte_vector_extension.h"
-#else
-#include "byte_vector_plain.h"
+#include "top_bits.h"
+
+#if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__SSE2__)
+#include <immintrin.h>
+#elif defined(UNSHIFT_VECTOR_EXTENSION) && defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
-inline byte_vector load(const unsigned char* at) {
-  byte_vector bytes;
-  std::memcpy(&bytes, at, sizeof bytes);
-  return bytes;
-}
-
-inline void store(unsigned char* at, byte_vector bytes) {
-  std::memcpy(at, &bytes, sizeof bytes);
-}
-
-// Comparisons give 0xFF for true and 0x00 for false in each byte, typed as
-// signed bytes; this takes them back to byte_vector.
-inline byte_vector as_mask(signed_byte_vector comparison) {
-  return std::bit_cast<byte_vector>(comparison);
-}
-
-// Compares as signed bytes, where one instruction does on every target.
-inline signed_byte_vector as_signed(byte_vector bytes) {
-  return std::bit_cast<signed_byte_vector>(bytes);
-}
-
-inline byte_vector select(byte_vector mask, byte_vector if_set,
-                          byte_vector if_clear) {
-  return (mask & if_set) | (~mask & if_clear);
-}
-
-// The bits() of a mask with every byte set.
-inline constexpr unsigned all_bits = (1U << vector_bytes) - 1;
-
-inline bool all(byte_vector mask) { return bits(mask) == all_bits; }
+#define UNSHIFT_VECTOR_BYTES 16
+#include "byte_vector_lanes.h"
+#undef UNSHIFT_VECTOR_BYTES
 
 #endif

@@ -1,25 +1,13 @@
-#ifndef UNSHIFT_BYTE_VECTOR_EXTENSION_H
-#define UNSHIFT_BYTE_VECTOR_EXTENSION_H
+// UNSHIFT_VECTOR_BYTES bytes in a vector register, through the vector
+// extension that GCC and clang share; part of byte_vector_lanes.h.  The build
+// takes this way only where the target has 16-byte vector registers (SSE2 on
+// x86, NEON on ARM, VSX on POWER, the vector facility of z13 and later on IBM
+// Z, SIMD128 on WebAssembly), so the loops over the line are vectorised by
+// construction, at any optimisation level; GCC says so where they are not
+// (-Wvector-operation-performance, an error in the build).  On x86-64 they are
+// built for 32-byte vectors as well, in code for processors with AVX2.
 
-// Sixteen bytes in a vector register, through the vector extension that GCC
-// and clang share.  The build takes this way only where the target has
-// 16-byte vector registers (SSE2 on x86, NEON on ARM, VSX on POWER, the
-// vector facility of z13 and later on IBM Z, SIMD128 on WebAssembly), so the
-// loops over the line are vectorised by construction, at any optimisation
-// level; GCC says so where they are not (-Wvector-operation-performance, an
-// error in the build).
-
-#include <cstdint>
-
-#include "top_bits.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
-
-inline constexpr int vector_bytes = 16;
+inline constexpr int vector_bytes = UNSHIFT_VECTOR_BYTES;
 using byte_vector = unsigned char __attribute__((vector_size(vector_bytes)));
 using signed_byte_vector =
     signed char __attribute__((vector_size(vector_bytes)));
@@ -34,7 +22,10 @@ static_assert(top_bits_hold_for_every_pattern<std::uint64_t>());
 // One bit for each byte of a mask, bit i for byte i.  x86 and WebAssembly
 // have an instruction for it; elsewhere each half is gathered.
 inline unsigned bits(byte_vector mask) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && UNSHIFT_VECTOR_BYTES == 32
+  return static_cast<unsigned>(
+      _mm256_movemask_epi8(reinterpret_cast<__m256i>(mask)));
+#elif defined(__SSE2__)
   return static_cast<unsigned>(
       _mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
 #elif defined(__wasm_simd128__)
@@ -47,5 +38,3 @@ inline unsigned bits(byte_vector mask) {
   return found;
 #endif
 }
-
-#endif

@@ -1,21 +1,13 @@
-#ifndef UNSHIFT_BYTE_VECTOR_PLAIN_H
-#define UNSHIFT_BYTE_VECTOR_PLAIN_H
-
 // Sixteen bytes in machine words, with the operators of the vector extension
 // that GCC and clang share, in standard C++ alone: for compilers without the
 // extension, and for targets without 16-byte vector registers.  Each word is
 // worked on as lanes of bytes, with no carry or borrow let across a lane's
 // edge.  A scalar operand stands for a vector with it in every lane,
 // converted to a byte; arithmetic wraps; a comparison gives 0xFF in each
-// lane where it holds and 0x00 elsewhere, typed as signed bytes.
+// lane where it holds and 0x00 elsewhere, typed as signed bytes.  Part of
+// byte_vector_lanes.h, for the baseline width alone.
 
-#include <bit>
-#include <concepts>
-#include <cstddef>
-#include <type_traits>
-
-#include "top_bits.h"
-
+static_assert(UNSHIFT_VECTOR_BYTES == 16, "machine words make 16 bytes");
 inline constexpr int vector_bytes = 16;
 
 // As wide as the target's general registers, on every target that matters.
@@ -200,5 +192,3 @@ inline unsigned bits(byte_vector mask) {
     found |= top_bits(mask.word[i]) << (sizeof(lane_word) * i);
   return found;
 }
-
-#endif

@@ -12,6 +12,10 @@
 #include "byte_vector.h"
 #include "clue_word.h"
 
+#if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 // Instead of making the passes one by one, the decoder works out for each
 // place where a clue word could stand the first pass that brings one there,
 // takes the earliest over the line, and renders the line at that pass.
@@ -145,242 +149,110 @@ int first_pass_at(const unsigned char* line, line_length position,
   return before;
 }
 
-// For bytes a and b from '/' to 'z', b - a lies within 75 either way, and
-// with 78 added three steps take it to (b - a) modulo 26, which is the number
-// of places that b is ahead of a in the alphabet once both are letters.
-// Other pairs end at some value; callers test no more than they must.
-byte_vector places_apart(byte_vector a, byte_vector b) {
-  byte_vector apart = b - a + 3 * letters;
-  apart = minimum(apart, apart - 104);
-  apart = minimum(apart, apart - 52);
-  return minimum(apart, apart - 26);
-}
+// The kernels, one for each width of vectors, each in a namespace of its own
+// and compiled from the one source.  The baseline's vectors are the target's
+// own; on x86-64 the kernel for 32-byte vectors is compiled for processors
+// with AVX2 alone, and runs only where the processor says it has it.
+namespace baseline {
+#include "decode_kernel.h"
+}  // namespace baseline
 
-constexpr unsigned char places_apart(char a, char b) {
-  return static_cast<unsigned char>((b - a + 3 * letters) % letters);
-}
+#if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
+#define UNSHIFT_AVX2_KERNEL
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#define UNSHIFT_VECTOR_BYTES 32
+#include "byte_vector_lanes.h"
+#undef UNSHIFT_VECTOR_BYTES
+#include "decode_kernel.h"
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
 
-// '/' to 'z' are the bytes from -128 to -53 once 0x51 is added.
-using ::bound_for_letters;
-byte_vector bound_for_letters(byte_vector bytes) {
-  return as_mask(as_signed(bytes + 0x51) < -52);
-}
-
-// The first pass that makes a byte from '/' to 'z' the lead letter is the
-// lead letter minus the byte, or 26 more for the bytes from the lead letter
-// on; at the most, this many.
-constexpr int latest_lead_pass = std::max(lead - '/', letters);
-static_assert(latest_lead_pass < std::numeric_limits<signed char>::max(),
-              "may_start_clue_word compares these passes as signed bytes");
-
-// 0xFF for each position from `at` on whose byte and the next, if both are
-// bound for the letters, become the two letters that begin every clue word
-// at the same pass, and at which the first pass that brings the lead letter
-// comes before `before`.  Reads at[0] to at[vector_bytes].
-byte_vector may_start_clue_word(const unsigned char* at, signed char before) {
-  const byte_vector first = load(at);
-  const byte_vector past_lead = as_mask(as_signed(first) >= lead);
-  const byte_vector lead_from = lead - first + (past_lead & letters);
-  return as_mask(places_apart(first, load(at + 1)) ==
-                 places_apart(lead, second)) &
-         as_mask(as_signed(lead_from) < before);
-}
-
-// Bit i set: from the third on, the letters from position at + i fit a clue
-// word of fewest_letters (in `shorter`) or of most_letters (in `longer`) at
-// the pass that makes the byte there the lead letter, as far as their places
-// in the alphabet go.  Reads at[0] to at[vector_bytes + most_letters - 2].
-struct word_fits {
-  explicit word_fits(const unsigned char* at) {
-    const byte_vector first = load(at);
-    for (std::size_t k = 2; k < most_letters; ++k)
-      apart[k] = places_apart(first, load(at + k));
-    add(std::make_index_sequence<spelled_clue_words.size()>{});
-  }
-
-  // One clue word after another, laid out by the compiler, so that each
-  // word's letters are constants to compare with.
-  template <std::size_t... word>
-  void add(std::index_sequence<word...> /*words*/) {
-    (add_word<word>(), ...);
-  }
-
-  template <std::size_t word>
-  void add_word() {
-    constexpr std::string_view spelling = spelled_clue_words[word].spelling;
-    byte_vector fit = ~byte_vector{};
-    for (std::size_t k = 2; k < spelling.size(); ++k)
-      fit &= as_mask(apart[k] == places_apart(lead, spelling[k]));
-    (spelling.size() == fewest_letters ? shorter : longer) |= bits(fit);
-  }
-
-  byte_vector apart[most_letters]{};
-  unsigned shorter = 0;
-  unsigned longer = 0;
+struct kernel {
+  int bytes;
+  bool (*runs_here)();
+  int (*first_pass)(const unsigned char* line, line_length length);
+  void (*apply_passes)(unsigned char* line, line_length length, int passes);
 };
 
-constexpr int word_bits = std::numeric_limits<std::uint64_t>::digits;
+bool runs_everywhere() { return true; }
 
-// Bit j set: at[j] is bound for the letters, for j below word_bits.
-std::uint64_t letter_bits(const unsigned char* at) {
-  std::uint64_t found = 0;
-  for (int from = 0; from < word_bits; from += vector_bytes)
-    found |= std::uint64_t{bits(bound_for_letters(load(at + from)))} << from;
-  return found;
+#if defined(UNSHIFT_AVX2_KERNEL)
+// The processor has AVX2, and the system keeps the 32-byte registers across
+// its switches between programs, which the processor reports through XCR0.
+bool avx2_runs_here() {
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  constexpr unsigned osxsave_and_avx = 3U << 27;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 ||
+      (c & osxsave_and_avx) != osxsave_and_avx)
+    return false;
+  unsigned saved = 0;
+  unsigned saved_high = 0;
+  __asm__("xgetbv" : "=a"(saved), "=d"(saved_high) : "c"(0));
+  constexpr unsigned sse_and_avx_state = 6;
+  if ((saved & sse_and_avx_state) != sse_and_avx_state) return false;
+  constexpr unsigned avx2 = 1U << 5;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & avx2) != 0;
 }
+#endif
 
-// Where a clue word stands first: the pass, or no_pass.
-int first_pass(const unsigned char* line, line_length length) {
-  int first = length > 0 ? first_pass_at(line, 0, length, no_pass) : no_pass;
-  // Positions are screened a group at a time, from the bits of a word that
-  // say which bytes from position - 1 on are bound for the letters.  A clue
-  // word after position 0 is such bytes between two that are not, which the
-  // bits show without arithmetic; only where that shape turns up do the
-  // bytes themselves get a look.  A position needs the bit of the byte
-  // before it, and those of a longest clue word and its separator.
-  constexpr int bits_before = 1;
-  constexpr int bits_per_position =
-      bits_before + static_cast<int>(most_letters) + 1;
-  constexpr int group = word_bits - (bits_per_position - 1);
-  static_assert(group > 0, "a position's bits fit in a word");
-  constexpr std::uint64_t in_group = (std::uint64_t{1} << group) - 1;
-  // The loop reads as far as line[position + reach], which must not pass
-  // line[length]: the letter bits up to line[position - bits_before +
-  // word_bits - 1], and the looks, which take a vector from each multiple of
-  // vector_bytes in the group, up to the last letter of a longest clue word
-  // a vector on (word_fits; may_start_clue_word reads less).
-  constexpr int last_look = (group - 1) / vector_bytes * vector_bytes;
-  constexpr int reach = std::max(
-      word_bits - 1 - bits_before,
-      last_look + (vector_bytes - 1) + static_cast<int>(most_letters - 1));
-  line_length position = 1;
-  for (; length - position >= reach; position += group) {
-    // Bit j: line[position - 1 + j] is bound for the letters.
-    const std::uint64_t letter = letter_bits(line + position - bits_before);
-    // No word ends among letters alone.
-    if (letter == ~std::uint64_t{0}) continue;
-    // Bit j: the byte k places after position + j is bound for the letters.
-    const auto after = [letter](std::size_t k) {
-      return letter >> (k + bits_before);
-    };
-    // Bit j: a byte bound for a separator before position + j, `size` bytes
-    // bound for the letters from there on, and one bound for a separator.
-    const auto words_of = [&](std::size_t size) {
-      std::uint64_t shape = ~letter & in_group;
-      for (std::size_t k = 0; k < size; ++k) shape &= after(k);
-      return shape & ~after(size);
-    };
-    const std::uint64_t short_words = words_of(fewest_letters);
-    const std::uint64_t long_words = words_of(most_letters);
-    if ((short_words | long_words) == 0) continue;
-    // may_start_clue_word takes `first` as a signed byte, which changes no
-    // answer: the passes it compares with it are at most latest_lead_pass.
-    const auto before = static_cast<signed char>(
-        std::min(first, int{std::numeric_limits<signed char>::max()}));
-    for (int from = 0; from < group; from += vector_bytes) {
-      const auto part = [from](std::uint64_t words) {
-        return static_cast<unsigned>(words >> from) & all_bits;
-      };
-      const unsigned starts = part(short_words | long_words);
-      if (starts == 0) continue;
-      const line_length at = position + from;
-      unsigned found = starts & bits(may_start_clue_word(line + at, before));
-      if (found == 0) continue;
-      const word_fits fits(line + at);
-      found &=
-          (fits.shorter & part(short_words)) | (fits.longer & part(long_words));
-      for (; found != 0; found &= found - 1)
-        first =
-            first_pass_at(line, at + std::countr_zero(found), length, first);
-    }
-  }
-  for (; position < length; ++position)
-    if (!bound_for_letters(line[position - 1]))
-      first = first_pass_at(line, position, length, first);
-  return first;
-}
-
-// What a number of passes, up to 255, makes of the bytes of a vector.
-struct renderer {
-  explicit renderer(int passes)
-      : passes(static_cast<unsigned char>(passes)),
-        turn(static_cast<unsigned char>(passes % letters)),
-        letter_threshold(
-            static_cast<unsigned char>(std::max(0, letter_from('/') - passes))),
-        slash_turn(static_cast<unsigned char>(
-            (passes - letter_from('/') + 8 * letters) % letters)) {}
-
-  byte_vector operator()(byte_vector bytes) const {
-    // Most lines hold nothing but lower-case letters and separators.
-    const byte_vector letter = as_mask(as_signed(bytes + 0x1F) < -102);
-    if (all(letter)) return wrap_past_z(bytes + turn);
-    if (!all(letter | as_mask(bytes == ' ') | as_mask(bytes == '.')))
-        [[unlikely]]
-      return any_bytes(bytes);
-    return wrap_past_z(bytes + (letter & turn));
-  }
-
-  // Letters moved on by the turn, with those past 'z' taken back by 26;
-  // separators stay below 'z', and nothing leaves the signed range when 0x14
-  // is taken off.
-  static byte_vector wrap_past_z(byte_vector moved) {
-    const byte_vector past_z = as_mask(as_signed(moved - 0x14) > 'z' - 0x14);
-    return moved - (past_z & letters);
-  }
-
-  byte_vector any_bytes(byte_vector bytes) const {
-    // Bound for the letters: the place of '/' + x in the alphabet after the
-    // passes is x + slash_turn modulo 26, for x at most 75.
-    const byte_vector x = bytes - '/';
-    const byte_vector to_letter = bound_for_letters(bytes);
-    byte_vector place = x + slash_turn;
-    place = minimum(place, place - 52);
-    place = minimum(place, place - 26);
-    const byte_vector letter_there =
-        as_mask(as_signed(x) >= static_cast<signed char>(letter_threshold));
-    // Bound for a separator: '!' + z reaches the period after 13 - z passes,
-    // for z at most 13; every other byte reaches the space after as many
-    // passes as it lies below 0x20 modulo 256, which is ~z.
-    const byte_vector z = bytes - '!';
-    const byte_vector to_period = as_mask(as_signed(bytes + 0x5F) < -114);
-    const byte_vector distance = select(to_period, 13 - z, ~z);
-    const byte_vector separator_there =
-        as_mask(minimum(distance, byte_vector{} + passes) == distance);
-    const byte_vector there = select(to_letter, letter_there, separator_there);
-    const byte_vector settled =
-        select(to_letter, place + 'a', (to_period & 14) + ' ');
-    return select(there, settled, bytes + passes);
-  }
-
-  unsigned char passes;
-  unsigned char turn;
-  unsigned char letter_threshold;
-  unsigned char slash_turn;
+// Narrowest first.
+constexpr kernel kernels[] = {
+    {vector_bytes, runs_everywhere, baseline::first_pass,
+     baseline::apply_passes},
+#if defined(UNSHIFT_AVX2_KERNEL)
+    {avx2::vector_bytes, avx2_runs_here, avx2::first_pass, avx2::apply_passes},
+#endif
 };
+constexpr int kernel_count = static_cast<int>(std::size(kernels));
+static_assert(kernels[0].bytes == vector_bytes,
+              "the text streams and the baseline kernel share a width");
+
+// Until a width is chosen, the baseline's, which runs everywhere.
+int chosen = 0;
 
 }  // namespace
-
-void apply_passes(unsigned char* line, line_length length, int passes) {
-  const renderer after(passes);
-  line_length done = 0;
-  for (; length - done >= vector_bytes; done += vector_bytes)
-    store(line + done, after(load(line + done)));
-  if (done < length) {
-    unsigned char last[vector_bytes] = {};
-    const auto rest = static_cast<std::size_t>(length - done);
-    std::memcpy(last, line + done, rest);
-    store(last, after(load(last)));
-    std::memcpy(line + done, last, rest);
-  }
-}
 
 void shift_line(unsigned char* line, line_length length) {
   for (line_length i = 0; i < length; ++i) line[i] = shifted(line[i]);
 }
 
+int vector_widths() { return kernel_count; }
+
+int vector_width_bytes(int width) { return kernels[width].bytes; }
+
+bool vector_width_runs_here(int width) { return kernels[width].runs_here(); }
+
+void use_vector_width(int width) { chosen = width; }
+
+void choose_vector_width() {
+  int widest = kernel_count - 1;
+  while (!kernels[widest].runs_here()) --widest;
+  chosen = widest;
+}
+
+void apply_passes(unsigned char* line, line_length length, int passes) {
+  kernels[chosen].apply_passes(line, length, passes);
+}
+
 int decode_line(unsigned char* line, line_length length) {
-  const int pass = first_pass(line, length);
+  const kernel& with = kernels[chosen];
+  const int pass = with.first_pass(line, length);
   if (pass == no_pass) return 0;
-  apply_passes(line, length, pass);
+  with.apply_passes(line, length, pass);
   return pass;
 }

@@ -48,6 +48,21 @@ void apply_passes(unsigned char* line, line_length length, int passes);
 // repeat every 26 passes.
 inline constexpr int last_pass = 190;
 
+// The widths of vectors that the decoder is built for here, 0 the
+// narrowest: 16 bytes on every target, and on x86-64 32 bytes as well, for
+// processors with AVX2.  Each width decodes every line alike.
+int vector_widths();
+int vector_width_bytes(int width);
+bool vector_width_runs_here(int width);
+
+// Decodes from here on with the vectors of `width`, which must run here.
+// Until a width is chosen, the decoder takes the narrowest.
+void use_vector_width(int width);
+
+// Decodes from here on with the widest vectors that run here: once, at
+// start-up.
+void choose_vector_width();
+
 // Leaves the line as the first pass after which a clue word stands at a word
 // start would leave it, and returns the number of that pass, or returns 0
 // and leaves the line as it is if no pass ever brings one.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decode.h"
 #include "filter.h"
 #include "system.h"
 
@@ -66,6 +67,9 @@ int conclude(const filter_result& result) {
 }  // namespace
 
 int main() {
+#if !defined(UNSHIFT_NARROWEST_VECTORS)
+  choose_vector_width();
+#endif
   use_binary_streams();
   filter_result result =
       run_filter(standard_input, standard_output, line_buffer, max_line);

@@ -1,6 +1,7 @@
 #include "text_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -131,6 +132,13 @@ std::size_t copy_with_returns(unsigned char* chunk, std::size_t used,
   return used;
 }
 
+// A vector of line feeds goes out as this, twice.
+constexpr auto line_ends = [] {
+  std::array<unsigned char, vector_bytes> ends{};
+  for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = crlf[i % 2];
+  return ends;
+}();
+
 // A line that holds line feeds goes out through a chunk of this size, as much
 // as a pipe takes at once on Linux.
 constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
@@ -145,15 +153,24 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
     used = 0;
     return error;
   };
-  // Vector by vector, the bytes between line feeds go to the chunk in runs:
-  // at most twice a vector's bytes with their carriage returns, and a vector
+  // Vector by vector: the bytes between line feeds go in runs, and a vector
+  // of line feeds alone (a line of tabs, some passes on) as a constant.  At
+  // most twice a vector's bytes with their carriage returns, and a vector
   // more stored past them.
   constexpr std::size_t vector_room = 3 * std::size_t{vector_bytes};
   for (; end - text >= runs_reach; text += vector_bytes) {
     if (const int error = make_room(vector_room)) return error;
+    unsigned char* out = chunk + used;
     const unsigned feeds = bits(as_mask(load(text) == line_feed));
-    used = static_cast<std::size_t>(
-        copy_in_runs<true>(chunk + used, text, feeds) - chunk);
+    if (feeds != all_bits) [[likely]] {
+      out = copy_in_runs<true>(out, text, feeds);
+    } else {
+      const byte_vector pairs = load(line_ends.data());
+      store(out, pairs);
+      store(out + vector_bytes, pairs);
+      out += 2 * std::ptrdiff_t{vector_bytes};
+    }
+    used = static_cast<std::size_t>(out - chunk);
   }
   // Less than two vectors are left, and then the line end.
   constexpr std::size_t rest =

@@ -10,6 +10,7 @@
 
 #include "clue_word.h"
 #include "plain_decoder.h"
+#include "vector_widths.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ TEST(ByteCourse, FollowsTheShiftPasses) {
 // Lines of every length up to a few vectors, so that the last partial vector
 // is met at every size: one of all byte values, and one of lower-case letters
 // and separators only, which most lines are and which take a shorter way.
-TEST(ApplyPasses, EqualsThatManyShiftPasses) {
+class ApplyPasses : public EachVectorWidth {};
+
+TEST_P(ApplyPasses, EqualsThatManyShiftPasses) {
   for (const bool any_byte : {true, false}) {
     for (line_length length = 0; length <= 300;
          length += length < 40 ? 1 : 37) {
@@ -111,6 +114,8 @@ TEST(ApplyPasses, EqualsThatManyShiftPasses) {
   }
 }
 
+UNSHIFT_OVER_EACH_VECTOR_WIDTH(ApplyPasses);
+
 struct decode_case {
   std::string line;
   int passes;  // 0 where no pass brings a clue word
@@ -123,13 +128,20 @@ void PrintTo(const decode_case& c, std::ostream* os) {
 
 class DecodeLine : public testing::TestWithParam<decode_case> {};
 
+// With each width of vectors that runs here.
 TEST_P(DecodeLine, StopsAtTheFirstPassWithAClueWord) {
   const decode_case& c = GetParam();
-  bytes line = line_of(c.line);
-  EXPECT_EQ(decode_line(line.data(), length_of(line)), c.passes);
-  if (c.passes != 0) {
-    EXPECT_EQ(line, line_of(c.decoded));
+  for (int width = 0; width < vector_widths(); ++width) {
+    if (!vector_width_runs_here(width)) continue;
+    SCOPED_TRACE(std::to_string(vector_width_bytes(width)) + "-byte vectors");
+    use_vector_width(width);
+    bytes line = line_of(c.line);
+    EXPECT_EQ(decode_line(line.data(), length_of(line)), c.passes);
+    if (c.passes != 0) {
+      EXPECT_EQ(line, line_of(c.decoded));
+    }
   }
+  use_vector_width(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,7 +331,9 @@ class random_lines {
 // One clue word in a long line with no other separator, moved through every
 // position of its first ten thousand bytes, and through the last few hundred
 // of lines of every length up to a few hundred.
-TEST(DecodeLine, FindsAClueWordWhereverItStands) {
+class FindsAClueWord : public EachVectorWidth {};
+
+TEST_P(FindsAClueWord, WhereverItStands) {
   for (const std::string word : {" sgd ", ".sgzs.", " sghr."}) {
     for (std::size_t at = 1; at < 10000; ++at) {
       std::string text(12000, 'b');
@@ -342,7 +356,11 @@ TEST(DecodeLine, FindsAClueWordWhereverItStands) {
   }
 }
 
-TEST(DecodeLineDifferential, AgreesWithThePlainPasses) {
+UNSHIFT_OVER_EACH_VECTOR_WIDTH(FindsAClueWord);
+
+class DecodeLineDifferential : public EachVectorWidth {};
+
+TEST_P(DecodeLineDifferential, AgreesWithThePlainPasses) {
   random_lines lines(20261213);
   int decoded = 0;
   int late = 0;
@@ -364,3 +382,5 @@ TEST(DecodeLineDifferential, AgreesWithThePlainPasses) {
   EXPECT_GT(decoded, 500);
   EXPECT_GT(late, 20);
 }
+
+UNSHIFT_OVER_EACH_VECTOR_WIDTH(DecodeLineDifferential);

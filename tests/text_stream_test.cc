@@ -321,6 +321,23 @@ TEST(WriteTextLine, PutsACarriageReturnBeforeEveryLineFeed) {
   }
 }
 
+// Runs of line feeds of every length up to a few vectors, from every place
+// of a vector, between other bytes: whole vectors of line feeds and the
+// vectors at either end of a run.
+TEST(WriteTextLine, PutsACarriageReturnBeforeEveryLineFeedOfARun) {
+  constexpr int most = 96;
+  for (int before = 0; before < 40; ++before) {
+    for (int run = 1; run <= most; ++run) {
+      const std::string text =
+          std::string(before, 'a') + std::string(run, '\n') + "bcd";
+      memory_sink out;
+      ASSERT_EQ(write_line(out, text), 0);
+      ASSERT_EQ(out.taken, expand_line_feeds(text))
+          << before << " bytes, then " << run << " line feeds";
+    }
+  }
+}
+
 // A line without a line feed, as nearly every line is, goes out in one write
 // with its line end, however long.
 TEST(WriteTextLine, WritesALineWithoutLineFeedsAtOnce) {

@@ -2,14 +2,14 @@
 // runs the program, and shows each line's result under it as the results
 // come in.  Start-up: the parts made and every listener bound, here alone.
 
-import {fileMessage, linesMessage, moduleMessage, stopMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, moduleMessage, stopMessage, windowMessage} from '../shared/messages.js';
 
 import {CopySave} from './copy_save.js';
 import {FindBar} from './find_bar.js';
 import {pastedBytes, pastedName, tooLargeForBox} from './pasted_text.js';
 import {Progress} from './progress.js';
 import {lineHeadLength, ResultList} from './result_list.js';
-import {counted} from './words.js';
+import {counted, formatted} from './words.js';
 import {Work} from './work.js';
 
 /**
@@ -48,7 +48,15 @@ function moduleBytes() {
  * @param {Worker} worker
  */
 function run(worker) {
-  const work = new Work();
+  const work = new Work({
+    unread: (file) => {
+      const at = formatted(file.at);
+      fileStatus.textContent = `Could not read ${file.name} past byte ${at}: ` +
+          'it may have changed or been removed since it was opened ' +
+          `(${file.unread}). The results before that stay.`;
+    },
+    read: (message) => readWindow(message),
+  });
   const list = new ResultList(byId('results'), work, () => {});
   const progress = new Progress(
       {
@@ -97,10 +105,30 @@ function run(worker) {
       fileInput.value = '';
       return;
     }
+    // The chooser that opened the file names it already, and WebKit's
+    // driver waits without end for a chooser given files anew as it tells
+    // of its change.
+    if (fileInput.files?.[0] === shownFile) return;
     const named = new DataTransfer();
     named.items.add(shownFile);
     fileInput.files = named.files;
   };
+
+  // A window of the file shown, which the worker asked for, read and handed
+  // over; one of a file no longer shown is answered as unread, and the
+  // worker lets the answer go.
+  /** @param {import('../shared/messages.js').ReadMessage} message */
+  async function readWindow({file, from, to}) {
+    const source = work.file?.id === file ? shownFile : null;
+    try {
+      if (source === null) throw new Error('the file is no longer open');
+      const bytes = new Uint8Array(await source.slice(from, to).arrayBuffer());
+      worker.postMessage(windowMessage(file, bytes, ''), [bytes.buffer]);
+    } catch (error) {
+      const {message, name} = /** @type {Error} */ (error);
+      worker.postMessage(windowMessage(file, null, message || name));
+    }
+  }
 
   worker.onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
     const from = work.received(event.data);
@@ -126,26 +154,15 @@ function run(worker) {
 
   // Runs the program over the file's bytes, as the console does over a
   // file given as standard input, one run after another until it is used
-  // up; the results show in place of the lines'.
+  // up; the results show in place of the lines'.  The worker asks for the
+  // file a window at a time as it goes, so that a file of any size is never
+  // held whole.
   /**
    * @param {File} chosen @param {number} [others] @param {string} [why] what
    *     to say first of how it came to be opened
    */
-  async function openFile(chosen, others = 0, why = '') {
-    const request = work.request();
-    let bytes;
-    try {
-      bytes = new Uint8Array(await chosen.arrayBuffer());
-    } catch (error) {
-      if (work.isLatest(request)) {
-        fileStatus.textContent = `Could not read ${chosen.name}: ${
-            /** @type {Error} */ (error).message}`;
-        nameShownFile();
-      }
-      return;
-    }
-    if (!work.isLatest(request)) return;
-    const file = work.openFile(chosen.name, bytes.length);
+  function openFile(chosen, others = 0, why = '') {
+    const file = work.openFile(chosen.name, chosen.size);
     shownFile = chosen;
     nameShownFile();
     copySave.opened();
@@ -155,8 +172,7 @@ function run(worker) {
                  'dropped with it went unread.' :
                       '');
     changedFrom(0);
-    worker.postMessage(
-        fileMessage(bytes, file.id, lineHeadLength), [bytes.buffer]);
+    worker.postMessage(fileMessage(chosen.size, file.id, lineHeadLength));
     list.show();
   }
 

@@ -2,7 +2,8 @@
 // the summary that the live region reads out: one sentence for the lot, not
 // one per line.  While lines run the summary says so, and the live region
 // is busy at first, so that a keystroke's quick run is not told, only its
-// outcome.
+// outcome.  All of them are above the list: as they change, the part of the
+// list in view stays where it was.
 
 import {counted, formatted} from './words.js';
 
@@ -67,12 +68,14 @@ export class Progress {
       countText.textContent = `${formatted(done)} of ${counted(whole, unit)}`;
       const told = file ? `Decoding ${file.name}…` :
                           `Decoding ${counted(count, 'line')}…`;
-      if (summary.textContent !== told) summary.textContent = told;
+      this.say(told);
       if (!this.due) {
         this.due = true;
         summary.setAttribute('aria-busy', 'true');
         this.timer = setTimeout(() => {
-          box.hidden = false;
+          this.list.keepingView(() => {
+            box.hidden = false;
+          });
           summary.removeAttribute('aria-busy');
         }, progressDelayMilliseconds);
       }
@@ -80,17 +83,37 @@ export class Progress {
     }
     clearTimeout(this.timer);
     this.due = false;
-    box.hidden = true;
+    if (!box.hidden) {
+      this.list.keepingView(() => {
+        box.hidden = true;
+      });
+    }
     const answers = `${formatted(decoded)} decoded, ` +
         `${formatted(unanswered)} without answer`;
-    const outcome = file?.stopped ?
-        `stopped after ${counted(count, 'line')}, at byte ${
+    const cutShort = file?.stopped ? 'stopped after' :
+        file?.unread != null       ? 'could not be read on after' :
+                                     null;
+    const outcome = file && cutShort ?
+        `${cutShort} ${counted(count, 'line')}, at byte ${
             formatted(file.at)} of ${formatted(file.size)}: ${answers}` :
         `${counted(count, 'line')}: ${answers}`;
     let told = count === 0 ? '' : outcome;
     if (file) told = `${file.name}: ${emptyFile(file) ?? outcome}`;
-    if (summary.textContent !== told) summary.textContent = told;
+    this.say(told);
     summary.removeAttribute('aria-busy');
+  }
+
+  /**
+   * Puts the text in the summary, above the list: a longer text may wrap
+   * on more lines.
+   * @param {string} text
+   */
+  say(text) {
+    const {summary} = this.elements;
+    if (summary.textContent === text) return;
+    this.list.keepingView(() => {
+      summary.textContent = text;
+    });
   }
 
   /**
@@ -104,6 +127,9 @@ export class Progress {
       afterStop.find((element) => !('disabled' in element && element.disabled))
           ?.focus();
     }
-    stop.hidden = !shown;
+    if (stop.hidden !== shown) return;
+    this.list.keepingView(() => {
+      stop.hidden = !shown;
+    });
   }
 }

@@ -21,7 +21,7 @@ import {fillItem, newItem, showPieces} from './item_view.js';
 import {ListEntries} from './list_entries.js';
 import {ListKeyboard} from './list_keyboard.js';
 import {PositionMap} from './position_map.js';
-import {anchorAt, viewAt, wantedIndices, windowAt} from './viewport.js';
+import {anchorAt, keepingView, viewAt, wantedIndices, windowAt} from './viewport.js';
 import {formatted} from './words.js';
 
 export {lineHeadLength} from './item_texts.js';
@@ -59,6 +59,8 @@ export class ResultList {
     /** @type {WeakMap<Element, Item>} */
     this.itemOf = new WeakMap();
     this.width = 0;
+    // The list's top from the viewport's top when it was last placed.
+    this.placedTop = 0;
     // The characters of the longest item number, which the room for the
     // numbers is made for.
     this.numberColumns = 1;
@@ -228,6 +230,7 @@ export class ResultList {
       this.measure();
     }
     const top = -element.getBoundingClientRect().top;
+    this.placedTop = -top;
     const {at, first, last, by} = viewAt(map, heights, top, innerHeight);
     // The window moved: what was in view stays there.
     if (Math.round(by) !== 0) {
@@ -331,6 +334,17 @@ export class ResultList {
       element.style.height = `${map.height()}px`;
       if (by !== 0) scrollBy(0, by);
     }
+  }
+
+  /**
+   * Makes a change to the page above the list, keeping what is in view of
+   * the list where it was.
+   * @param {() => void} change
+   */
+  keepingView(change) {
+    keepingView(
+        this.placedTop, () => this.element.getBoundingClientRect().top,
+        (by) => scrollBy(0, by), change);
   }
 
   /**

@@ -1,10 +1,10 @@
 // Which items the page holds, and where the page moves: the range of items
 // near the viewport, the window of items laid out one to one about it, the
 // order they go in with the one the keyboard reaches, the point that keeps
-// its place in view while heights change, and the scroll that shows an
-// item.  Points of the list are in pixels from its top, as its items'
-// heights add up; points of the page, in pixels from the list's top in the
-// page, which the PositionMap relates to them.
+// its place in view while heights change or the page above the list does,
+// and the scroll that shows an item.  Points of the list are in pixels from
+// its top, as its items' heights add up; points of the page, in pixels from
+// the list's top in the page, which the PositionMap relates to them.
 
 /** @typedef {import('./heights.js').Heights} Heights */
 /** @typedef {import('./position_map.js').PositionMap} PositionMap */
@@ -115,4 +115,34 @@ export function scrollToShow(top, size, height) {
   if (top < 0 || size > height) return Math.floor(top);
   if (top + size > height) return Math.ceil(top + size - height);
   return 0;
+}
+
+/**
+ * Makes a change to the page above the list, keeping the part of the list
+ * in view where it was.  The list lays its items out itself, and the
+ * browser keeps no place among them, so that a change above the viewport
+ * would move them all.  Where the list's top is in the viewport or below
+ * it, the change or what is above the list shows, and the page stays as
+ * the browser keeps it.  The list's top is read before and after the
+ * change, after whatever the browser did to the scroll: a page that gets
+ * shorter at its end may have scrolled up with it already.  It is read only
+ * where it was above the viewport when the list was last placed: a read
+ * lays the page out, which after an edit of many lines takes long.
+ * @param {number} placed the list's top from the viewport's top, when the
+ *     list was last placed
+ * @param {() => number} listTop the list's top from the viewport's top
+ * @param {(by: number) => void} scroll scrolls the page
+ * @param {() => void} change
+ */
+export function keepingView(placed, listTop, scroll, change) {
+  if (placed >= 0) {
+    change();
+    return;
+  }
+  const before = listTop();
+  change();
+  if (before >= 0) return;
+  // The page scrolls by whole pixels, and the list may start between two.
+  const by = Math.round(listTop() - before);
+  if (by !== 0) scroll(by);
 }

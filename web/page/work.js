@@ -27,8 +27,8 @@ function linesOf(text) {
 
 /**
  * A file opened: its name and size, the worker's runs over it so far, how
- * far they have read, whether it is used up, and whether it was stopped
- * before.
+ * far they have read, whether it is used up, whether it was stopped before,
+ * and why the worker could not read it on, if it could not.
  */
 export class OpenedFile {
   /**
@@ -45,16 +45,29 @@ export class OpenedFile {
     this.at = 0;
     this.done = false;
     this.stopped = false;
+    /** @type {string | null} */
+    this.unread = null;
   }
 
-  /** Whether the worker still runs over it: not used up, nor stopped. */
+  /**
+   * Whether the worker still runs over it: not used up, nor stopped, nor
+   * cut short by a read that failed.
+   */
   stillRuns() {
-    return !this.done && !this.stopped;
+    return !this.done && !this.stopped && this.unread === null;
   }
 }
 
 export class Work {
-  constructor() {
+  /**
+   * @param {{unread?: (file: OpenedFile) => void,
+   *     read?: (message: import('../shared/messages.js').ReadMessage) =>
+   *     void}} [told] told when the worker could not read on in the file
+   *     shown, and when it asks for a window of a file
+   */
+  constructor({unread = () => {}, read = () => {}} = {}) {
+    this.unread = unread;
+    this.read = read;
     /** @type {Map<string, Result>} by the line's text */
     this.resultOf = new Map();
     /** @type {string[]} */
@@ -64,9 +77,6 @@ export class Work {
     /** @type {OpenedFile | null} */
     this.file = null;
     this.filesOpened = 0;
-    // Counts what asked for the results to show (an edit, a file chosen),
-    // so that a file still being read when something newer comes is let go.
-    this.requests = 0;
     /** @type {Decoded | null} the result whose pieces still come */
     this.growing = null;
   }
@@ -78,7 +88,6 @@ export class Work {
    * @param {string} text
    */
   edit(text) {
-    ++this.requests;
     const before = this.file ? [] : this.lines;
     this.file = null;
     const lines = linesOf(text);
@@ -104,16 +113,6 @@ export class Work {
     const common = Math.min(before.length, lines.length);
     while (same < common && before[same] === lines[same]) ++same;
     return {waiting, same};
-  }
-
-  /** A request to open a file, which anything asked for later replaces. */
-  request() {
-    return ++this.requests;
-  }
-
-  /** @param {number} request */
-  isLatest(request) {
-    return request === this.requests;
   }
 
   /**
@@ -156,7 +155,24 @@ export class Work {
       },
       // The worker's answer to a stop: the file's runs are let go already.
       stopped: () => null,
+      read: (message) => {
+        this.read(message);
+        return null;
+      },
+      unread: (message) => this.fileUnread(message),
     });
+  }
+
+  /**
+   * @param {import('../shared/messages.js').UnreadMessage} message
+   * @returns {null}
+   */
+  fileUnread(message) {
+    const {file} = this;
+    if (!file || message.file !== file.id || !file.stillRuns()) return null;
+    file.unread = message.why;
+    this.unread(file);
+    return null;
   }
 
   /**

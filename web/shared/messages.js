@@ -1,10 +1,11 @@
 // The messages between the page and the worker, made and read here alone.
 // The page sends the module's bytes once, then what to run: lines, or a
-// file.  The worker answers each slice of its work with the lines' results
-// or the file's runs, cut into messages short enough that the page takes
-// each in as a short task: a long decoded result goes with its first pieces
-// and is marked `rest`, and the rest follow at once in messages of their
-// own, the last one marked so.
+// file, whose windows the worker asks the page for as its runs go (WebKit
+// reads no file from disk in a worker).  The worker answers each slice
+// of its work with the lines' results or the file's runs, cut into messages
+// short enough that the page takes each in as a short task: a long decoded
+// result goes with its first pieces and is marked `rest`, and the rest follow
+// at once in messages of their own, the last one marked so.
 
 /**
  * What a run gave: a decoded result, escaped as the copy holds it, in
@@ -39,31 +40,42 @@ export const stillGrows = (result) => 'rest' in result && result.rest === true;
 
 /**
  * From the page: the module, the lines to run in place of any that wait,
- * or a file to run instead, with how many escaped characters of each line's
- * head to give back; or a stop, which drops the file under way.
+ * or a file to run instead, of that size, with how many escaped characters
+ * of each line's head to give back; a window of the file of that id that
+ * the worker asked for, or why it could not be read; or a stop, which drops
+ * the file under way.
  * @typedef {{type: 'module', moduleBytes: Uint8Array<ArrayBuffer>}}
  *     ModuleMessage
  * @typedef {{type: 'lines', lines: string[]}} LinesMessage
- * @typedef {{type: 'file', file: Uint8Array, id: number,
- *     headLength: number}} FileMessage
+ * @typedef {{type: 'file', size: number, id: number, headLength: number}}
+ *     FileMessage
+ * @typedef {{type: 'window', file: number, bytes: Uint8Array<ArrayBuffer> |
+ *     null, why: string}} WindowMessage
  * @typedef {{type: 'stop'}} StopMessage
- * @typedef {ModuleMessage | LinesMessage | FileMessage | StopMessage}
- *     ToWorker
+ * @typedef {ModuleMessage | LinesMessage | FileMessage | WindowMessage |
+ *     StopMessage} ToWorker
  */
 
 /**
  * From the worker: results of lines, with their lines; runs over the file
  * of that id, and whether it is used up after them; or the next pieces of
  * the last result marked `rest`; or the answer to a stop, sent once the file
- * is dropped, after which no run of it comes.
+ * is dropped, after which no run of it comes; or, for the file of that id,
+ * the window of its bytes from `from` to `to` that the runs wait for; or
+ * that it could not be read on past its last run, and why, after which no
+ * run of it comes either.
  * @typedef {[string, Result]} LineResult
  * @typedef {{type: 'results', results: LineResult[]}} ResultsMessage
  * @typedef {{type: 'runs', file: number, runs: FileRun[], done: boolean}}
  *     RunsMessage
  * @typedef {{type: 'pieces', pieces: string[], last: boolean}} PiecesMessage
  * @typedef {{type: 'stopped'}} StoppedMessage
- * @typedef {ResultsMessage | RunsMessage | PiecesMessage | StoppedMessage}
- *     FromWorker
+ * @typedef {{type: 'read', file: number, from: number, to: number}}
+ *     ReadMessage
+ * @typedef {{type: 'unread', file: number, why: string}}
+ *     UnreadMessage
+ * @typedef {ResultsMessage | RunsMessage | PiecesMessage | StoppedMessage |
+ *     ReadMessage | UnreadMessage} FromWorker
  */
 
 /** @param {Uint8Array<ArrayBuffer>} moduleBytes @returns {ModuleMessage} */
@@ -71,11 +83,18 @@ export const moduleMessage = (moduleBytes) => ({type: 'module', moduleBytes});
 /** @param {string[]} lines @returns {LinesMessage} */
 export const linesMessage = (lines) => ({type: 'lines', lines});
 /**
- * @param {Uint8Array} file @param {number} id @param {number} headLength
+ * @param {number} size @param {number} id @param {number} headLength
  * @returns {FileMessage}
  */
-export const fileMessage = (file, id, headLength) =>
-    ({type: 'file', file, id, headLength});
+export const fileMessage = (size, id, headLength) =>
+    ({type: 'file', size, id, headLength});
+/**
+ * @param {number} file @param {Uint8Array<ArrayBuffer> | null} bytes
+ * @param {string} why
+ * @returns {WindowMessage}
+ */
+export const windowMessage = (file, bytes, why) =>
+    ({type: 'window', file, bytes, why});
 /** @returns {StopMessage} */
 export const stopMessage = () => ({type: 'stop'});
 
@@ -91,6 +110,16 @@ export const runsMessage = (file, runs, done) =>
 export const piecesMessage = (pieces, last) => ({type: 'pieces', pieces, last});
 /** @returns {StoppedMessage} */
 export const stoppedMessage = () => ({type: 'stopped'});
+/**
+ * @param {number} file @param {number} from @param {number} to
+ * @returns {ReadMessage}
+ */
+export const readMessage = (file, from, to) => ({type: 'read', file, from, to});
+/**
+ * @param {number} file @param {string} why
+ * @returns {UnreadMessage}
+ */
+export const unreadMessage = (file, why) => ({type: 'unread', file, why});
 
 /**
  * What a message that no reader knows looks like, for the error that
@@ -108,6 +137,7 @@ function described(data) {
  * @typedef {{module: (message: ModuleMessage) => R,
  *     lines: (message: LinesMessage) => R,
  *     file: (message: FileMessage) => R,
+ *     window: (message: WindowMessage) => R,
  *     stop: (message: StopMessage) => R}} ToWorkerReaders
  */
 
@@ -129,6 +159,8 @@ export function readToWorker(data, read) {
       return read.lines(message);
     case 'file':
       return read.file(message);
+    case 'window':
+      return read.window(message);
     case 'stop':
       return read.stop(message);
     default:
@@ -142,7 +174,9 @@ export function readToWorker(data, read) {
  * @typedef {{results: (message: ResultsMessage) => R,
  *     runs: (message: RunsMessage) => R,
  *     pieces: (message: PiecesMessage) => R,
- *     stopped: (message: StoppedMessage) => R}} FromWorkerReaders
+ *     stopped: (message: StoppedMessage) => R,
+ *     read: (message: ReadMessage) => R,
+ *     unread: (message: UnreadMessage) => R}} FromWorkerReaders
  */
 
 /**
@@ -164,6 +198,10 @@ export function readFromWorker(data, read) {
       return read.pieces(message);
     case 'stopped':
       return read.stopped(message);
+    case 'read':
+      return read.read(message);
+    case 'unread':
+      return read.unread(message);
     default:
       throw new TypeError(
           `the page got a message it does not know: ${described(data)}`);

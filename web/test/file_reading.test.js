@@ -1,16 +1,17 @@
-// Newer work while a file is still being read, in the browser that
-// UNSHIFT_BROWSER names, with the page opened from disk as in
-// line_results.test.js: an edit of the box, or a second file opened, replaces
-// the file whose read has not ended, and once that read ends nothing of it
-// shows.  The page reads a file with Blob's arrayBuffer(); here that read is
-// held open in the page until the test lets it end, so the newer work comes
-// first on any machine, however quick the read.
+// A file while the worker reads it, in the browser that UNSHIFT_BROWSER
+// names, with the page opened from disk as in line_results.test.js: an edit
+// of the box, or a second file opened, right after a file replaces it, and
+// nothing of the first one shows, however far the worker had read it (the
+// worker dropping a window whose read ends after newer work came is held in
+// schedule.test.js); and a file that can no longer be read is told plainly,
+// with why (that the runs before stay is held in schedule.test.js and
+// work.test.js: no engine here fails a read part way through on cue).
 //
 //   UNSHIFT_NATIVE=build/unshift UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html \
 //     node --test test/file_reading.test.js
 
 import assert from 'node:assert/strict';
-import {writeFileSync} from 'node:fs';
+import {rmSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {describe, test} from 'node:test';
 
@@ -20,28 +21,29 @@ import {setUp} from './set_up.js';
 
 const {browser, folder} = setUp({folder: 'unshift-reading-'});
 
-// From now on, each read of a file of this name that the page begins waits
-// until releaseRead() lets it go on; other files read as ever.
-async function holdReads(page, name) {
-  await page.evaluate((held) => {
-    const read = Blob.prototype.arrayBuffer;
-    window.heldReads = [];
-    Blob.prototype.arrayBuffer = function() {
-      if (!(this instanceof File) || this.name !== held) return read.call(this);
-      return new Promise((resolve, reject) => {
-        window.heldReads.push(() => read.call(this).then(resolve, reject));
-      });
-    };
-  }, name);
-}
-
-// Ends the first read still held, and returns once the page has taken its
-// end: the page goes on from a read in the promise's reactions, which all
-// run before the next task.
-async function releaseRead(page) {
-  await page.evaluate(async () => {
-    await window.heldReads.shift()();
-    await new Promise((resolve) => setTimeout(resolve, 0));
+// Drops on the page the file that an input of the test's own holds, once
+// `chosen()` has done with the file on disk, as a file opened in the page
+// and then changed or removed would be read on.
+async function dropAfter(page, file, chosen) {
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.id = 'test-file';
+    document.body.append(input);
+  });
+  await page.locator('#test-file').setInputFiles([file]);
+  // An engine may take a file's size only when it is first asked for, as
+  // the page asks once the file is opened.
+  await page.evaluate(() => document.getElementById('test-file').files[0].size);
+  await chosen();
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(document.getElementById('test-file').files[0]);
+    const target = document.getElementById('results');
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(new DragEvent(
+          type, {dataTransfer: data, bubbles: true, cancelable: true}));
+    }
   });
 }
 
@@ -100,22 +102,44 @@ const newerWork = [
   },
 ];
 
-describe('newer work while a file is still being read', () => {
+describe('newer work right after a file is opened', () => {
   for (const way of ['chosen', 'dropped']) {
     for (const {title, give, expected} of newerWork) {
       test(`${title}, the older file ${way}`, async () => {
         const older = saveFile('older.txt', olderText);
         const {context, page} = await openPage(browser());
-        await holdReads(page, 'older.txt');
         await openFile(page, way, older);
-        await page.waitForFunction(() => window.heldReads.length === 1);
         await give(page, way);
         const wanted = expected();
         await waitForSummary(page, wanted.summary);
-        await releaseRead(page);
         assert.deepEqual(await shown(page), wanted);
         await context.close();
       });
     }
   }
+});
+
+describe('a file that can no longer be read', () => {
+  test('is told plainly, with why', async () => {
+    const name = 'removed.txt';
+    const chosen = saveFile(name, 'gur png\nabc\n');
+    const {context, page} = await openPage(browser());
+    await dropAfter(page, chosen, () => rmSync(chosen));
+    await page.waitForFunction(
+        () => document.getElementById('summary').textContent.includes(
+            'could not be read'));
+    const {summary, fileStatus, results} = await shown(page);
+    assert.deepEqual(results, []);
+    assert.match(
+        fileStatus,
+        new RegExp(
+            `^Could not read ${name} past byte 0: it may have changed or ` +
+            'been removed since it was opened \\(.+\\)\\. The results ' +
+            'before that stay\\.$'));
+    assert.equal(
+        summary,
+        `${name}: could not be read on after 0 lines, at byte 0 of 12: ` +
+            '0 decoded, 0 without answer');
+    await context.close();
+  });
 });

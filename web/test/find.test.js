@@ -14,7 +14,7 @@ import path from 'node:path';
 import {before, describe, test} from 'node:test';
 
 import {nativeFileRuns, nativeResult, shownResultOf} from './native.js';
-import {afterFrames, linesBox, openFile, openPage, summaryOf, waitForSummary} from './page_driver.js';
+import {afterFrames, barShown, field, linesBox, openFile, openPage, pressInField, search, statusOf, summaryOf, waitForStatus, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 import {shifted} from './test_lines.js';
 
@@ -74,50 +74,6 @@ async function opened(way = 'chosen') {
   await openFile(page, way, file);
   await waitForSummary(page, summary());
   return {context, page};
-}
-
-const statusOf = (page) =>
-    page.evaluate(() => document.getElementById('find-status').textContent);
-
-async function waitForStatus(page, text) {
-  try {
-    await page.waitForFunction(
-        (expected) =>
-            document.getElementById('find-status').textContent === expected,
-        text, {polling: 50});
-  } catch (error) {
-    assert.equal(await statusOf(page), text, error.message);
-  }
-}
-
-const field = (page) => page.locator('#find');
-
-// A key pressed in the field, as a user presses it, frames after the field
-// took the focus: Firefox scrolls a field focused into view at a frame of
-// its own, which would otherwise come after the key's move.
-async function pressInField(page, key) {
-  await field(page).focus();
-  await afterFrames(page, () => null);
-  await page.keyboard.press(key);
-}
-
-// The search's bar: whether it is open, and what its button says of it.
-const barShown = (page) => page.evaluate(
-    () =>
-        [!document.getElementById('find-bar').hidden,
-         document.getElementById('find-open').getAttribute('aria-expanded')]);
-
-// A search typed into the field, in place of what it held, found by `by`;
-// the bar opened with its button first if it is folded away.
-async function search(page, by, text) {
-  if (!(await barShown(page))[0]) await page.locator('#find-open').click();
-  await page.evaluate((value) => {
-    document.getElementById('find').value = '';
-    const select = document.getElementById('find-by');
-    select.value = value;
-    select.dispatchEvent(new Event('change', {bubbles: true}));
-  }, by);
-  await field(page).pressSequentially(text);
 }
 
 // The item that has the focus once the list has settled: its place, whether

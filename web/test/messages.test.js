@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, messageCharacters, messagesOf, moduleMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage, unreadMessage, windowMessage} from '../shared/messages.js';
 
 const decoded = (length, pieceLength = 1000) => ({
   status: 0,
@@ -112,15 +112,18 @@ describe('each message read by its type', () => {
   // Each reader is a function that gives back its name and the message.
   const readers = (names) => Object.fromEntries(
       names.map((name) => [name, (message) => [name, message]]));
-  const toWorker = readers(['module', 'lines', 'file', 'stop']);
-  const fromWorker = readers(['results', 'runs', 'pieces', 'stopped']);
+  const toWorker = readers(['module', 'lines', 'file', 'window', 'stop']);
+  const fromWorker =
+      readers(['results', 'runs', 'pieces', 'stopped', 'read', 'unread']);
   const bytes = new Uint8Array([0, 0x61, 0x73, 0x6d]);
   // A message and the reader it must reach, after a copy between threads.
   const cases = [
     [readToWorker, toWorker, moduleMessage(bytes), 'module'],
     [readToWorker, toWorker, linesMessage(['a', 'b']), 'lines'],
     // A file's message has a `file` key, as a message of runs has.
-    [readToWorker, toWorker, fileMessage(bytes, 3, 40), 'file'],
+    [readToWorker, toWorker, fileMessage(12, 3, 40), 'file'],
+    [readToWorker, toWorker, windowMessage(3, bytes, ''), 'window'],
+    [readToWorker, toWorker, windowMessage(3, null, 'gone'), 'window'],
     [readToWorker, toWorker, stopMessage(), 'stop'],
     [
       readFromWorker, fromWorker, resultsMessage([['a', unanswered]]), 'results'
@@ -128,6 +131,8 @@ describe('each message read by its type', () => {
     [readFromWorker, fromWorker, runsMessage(3, [], true), 'runs'],
     [readFromWorker, fromWorker, piecesMessage(['x'], false), 'pieces'],
     [readFromWorker, fromWorker, stoppedMessage(), 'stopped'],
+    [readFromWorker, fromWorker, unreadMessage(3, 'gone'), 'unread'],
+    [readFromWorker, fromWorker, readMessage(3, 0, 10), 'read'],
     // An empty list is still a message of its kind.
     [readToWorker, toWorker, linesMessage([]), 'lines'],
     [readFromWorker, fromWorker, piecesMessage([], true), 'pieces'],

@@ -420,3 +420,48 @@ export async function assertClean(page, requests) {
       await policyViolations(page), [],
       'the page broke its own content security policy');
 }
+
+// The page's own search: what its status says.
+export const statusOf = (page) =>
+    page.evaluate(() => document.getElementById('find-status').textContent);
+
+export async function waitForStatus(page, text) {
+  try {
+    await page.waitForFunction(
+        (expected) =>
+            document.getElementById('find-status').textContent === expected,
+        text, {polling: 50});
+  } catch (error) {
+    assert.equal(await statusOf(page), text, error.message);
+  }
+}
+
+export const field = (page) => page.locator('#find');
+
+// A key pressed in the field, as a user presses it, frames after the field
+// took the focus: Firefox scrolls a field focused into view at a frame of
+// its own, which would otherwise come after the key's move.
+export async function pressInField(page, key) {
+  await field(page).focus();
+  await afterFrames(page, () => null);
+  await page.keyboard.press(key);
+}
+
+// The search's bar: whether it is open, and what its button says of it.
+export const barShown = (page) => page.evaluate(
+    () =>
+        [!document.getElementById('find-bar').hidden,
+         document.getElementById('find-open').getAttribute('aria-expanded')]);
+
+// A search typed into the field, in place of what it held, found by `by`;
+// the bar opened with its button first if it is folded away.
+export async function search(page, by, text) {
+  if (!(await barShown(page))[0]) await page.locator('#find-open').click();
+  await page.evaluate((value) => {
+    document.getElementById('find').value = '';
+    const select = document.getElementById('find-by');
+    select.value = value;
+    select.dispatchEvent(new Event('change', {bubbles: true}));
+  }, by);
+  await field(page).pressSequentially(text);
+}

@@ -13,7 +13,7 @@ import path from 'node:path';
 import {describe, test} from 'node:test';
 
 import {nativeResult} from './native.js';
-import {afterFrames, linesBox, openFile, openPage, readItems, shownItems, waitForSummary} from './page_driver.js';
+import {afterFrames, linesBox, openFile, openPage, pressInField, readItems, search, shownItems, waitForStatus, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 import {numberedLines} from './test_lines.js';
 
@@ -247,6 +247,22 @@ describe('the list', () => {
           assert.deepEqual(await focused(), shown(index), `after ${key}`);
         }
 
+        // The search, by line number, to an item in the middle, on from the
+        // top since the keyboard's place is the last item, and to one near
+        // the end, each focused in the window.
+        for (const [index, round] of [
+                 [312344, ', on from the top'], [count - 3, '']]) {
+          await search(page, 'line', number(index + 1));
+          await waitForStatus(page, '1 match');
+          await pressInField(page, 'Enter');
+          await waitForStatus(page, `1 of 1 match${round}`);
+          assert.deepEqual(
+              await focused(), shown(index), `line ${index + 1} searched`);
+        }
+        // The search's bar folded away again, so that the list starts where
+        // it did at the page's top.
+        await pressInField(page, 'Escape');
+
         // A drag of the scroll bar to the middle lands in proportion, and
         // the items there read as the native program's runs.
         await scrolled(0.5);
@@ -257,18 +273,30 @@ describe('the list', () => {
             Math.abs(at - count / 2) < count / 200,
             `the middle of the scroll bar shows item ${at + 1}`);
         assert.deepEqual(middle, middle.map((_, i) => shown(at + i)));
-        // Scrolls of a few hundred pixels move every item in the page as
-        // far, as the items laid out one to one move with the viewport.
-        const tops = () => page.evaluate(
-            () => Object.fromEntries(
-                [...document.querySelectorAll('#results li')].map(
-                    (item) =>
-                        [item.getAttribute('aria-posinset'),
-                         item.getBoundingClientRect().top])));
+        // Scrolls of a few hundred pixels move every item about the
+        // viewport as far, as the items laid out one to one move with it.
+        // Those within half a viewport's height of it are in the window,
+        // which holds the items a viewport beyond each edge at least.  The
+        // item the keyboard left, here the one near the end that the search
+        // reached, stays in the page as the Tab stop, out of the window at
+        // its scaled place, which a move of the window shifts by other than
+        // the scroll.
+        const tops = (near) => page.evaluate((near) => {
+          const tops = {};
+          for (const item of document.querySelectorAll('#results li')) {
+            const box = item.getBoundingClientRect();
+            if (!near ||
+                (box.bottom > -innerHeight / 2 &&
+                 box.top < innerHeight * 1.5)) {
+              tops[item.getAttribute('aria-posinset')] = box.top;
+            }
+          }
+          return tops;
+        }, near);
         // The page scrolls by other than the step where the window moves.
         let windowMoves = 0;
         for (const step of [...Array(12).fill(300), ...Array(12).fill(-300)]) {
-          const before = await tops();
+          const before = await tops(true);
           await page.evaluate((by) => {
             window.scrolledFrom = scrollY;
             scrollBy(0, by);
@@ -278,7 +306,7 @@ describe('the list', () => {
               step) {
             ++windowMoves;
           }
-          const after = await tops();
+          const after = await tops(false);
           const moves = Object.keys(before)
                             .filter((place) => place in after)
                             .map((place) => after[place] - before[place]);
@@ -382,6 +410,57 @@ describe('the list', () => {
         lines.map((_, i) => i % 3 ? '0' : '1'));
     await context.close();
   });
+
+  test(
+      'what is in view stays as the progress above the list hides',
+      async () => {
+        const {context, page} = await openPage(browser());
+        // Long enough to be running still once its progress shows, after a
+        // quarter of a second, and the page has scrolled: at a few
+        // microseconds a run, about half a minute of runs on a fast machine.
+        const file = path.join(folder(), 'long.txt');
+        writeFileSync(
+            file,
+            numberedLines(40000, 10)
+                .map((line) => `${line}\n`)
+                .join('')
+                .repeat(100));
+        await openFile(page, 'chosen', file);
+        await page.waitForFunction(
+            () => !document.getElementById('progress-box').hidden &&
+                document.getElementById('results').offsetHeight > 10000);
+        // Into the list, the progress above the window.
+        await page.evaluate(() => {
+          const list = document.getElementById('results');
+          scrollTo(0, list.getBoundingClientRect().top + scrollY + 5000);
+        });
+        const inView = () => afterFrames(
+            page,
+            () => ({
+              box: document.getElementById('progress-box').hidden,
+              items: Object.fromEntries(
+                  [...document.querySelectorAll('#results li')]
+                      .map((item) => [item, item.getBoundingClientRect().top])
+                      .filter(([, top]) => top >= 0 && top < innerHeight)
+                      .map(([item, top]) => [item.dataset.number, top])),
+            }),
+            true);
+        const before = await inView();
+        assert.equal(before.box, false, 'the progress shows');
+        assert.ok(Object.keys(before.items).length > 2, 'items in view');
+        await page.evaluate(() => document.getElementById('stop').click());
+        await page.waitForFunction(
+            () => document.getElementById('summary').textContent.includes(
+                'stopped after'));
+        const after = await inView();
+        assert.equal(after.box, true, 'the progress hidden');
+        for (const [number, top] of Object.entries(before.items)) {
+          assert.ok(
+              Math.abs(after.items[number] - top) <= 1,
+              `item ${number} from ${top} px to ${after.items[number]} px`);
+        }
+        await context.close();
+      });
 });
 
 // A line of the box heads its result whole up to 120 characters, counted as

@@ -1,45 +1,68 @@
 // The runs of the program, over a stand-in for it that reads one line and
 // answers by the line's first word: a line typed, with its line feed as
 // from a pipe, and a file's runs one after another, each from where the one
-// before left the file, going on past a line that gave back none of it.
+// before left the file, going on past a line that gave back none of it.  A
+// file is read in windows, and each file here runs over windows of every
+// size from one byte up, so that every edge of a window falls on every byte:
+// the runs must be those of the whole file read at once.
 //
 //   node --test test/runs.test.js
 
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {FileJob, Runs} from '../worker/runs.js';
+import {FileJob} from '../worker/file_job.js';
+import {Runs} from '../worker/runs.js';
 import {ProgramExit, WasiRun} from '../worker/wasi.js';
 
 const lineFeed = 0x0a;
 const ctrlZ = 0x1a;
 const latin1 = (text) => Uint8Array.from(Buffer.from(text, 'latin1'));
 
-// Stands for the program: reads from where its run starts through the
-// line's end (a line feed or a Ctrl-Z) and answers by the line's first
-// word: `no` as a line without a clue word (status 1, a message); `bare`
-// with a message of its own, status 3; `long` as a line too long, having
-// read 2 bytes; `stay` with status 0, having given back all it read; `two`
-// having read the next line too; `past` having read past the end of the
-// input; `trap` trapping; `ok-` with the
+// Stands for the program: reads a byte at a time, through the WASI layer,
+// from where its run starts through the line's end (a line feed or a
+// Ctrl-Z) and answers by the line's first word: `no` as a line without a
+// clue word (status 1, a message); `bare` with a message of its own, status
+// 3; `long` as a line too long, having read 2 bytes; `stay` with status 0,
+// having given back all it read; `two` having read the next line too; `past`
+// having read past the end of the input; `trap` trapping; `ok-` with the
 // line's bytes and no CR LF; anything else with the line and a CR LF.  It
 // keeps what each run was given.
 function standIn() {
   const wasi = new WasiRun();
   const given = [];
-  const memory = new WebAssembly.Memory({initial: 0});
+  const memory = new WebAssembly.Memory({initial: 1});
+  const view = new DataView(memory.buffer);
+  const into = 16;
+  // The next byte of standard input, or -1 at its end.
+  const read = () => {
+    view.setUint32(0, into, true);
+    view.setUint32(4, 1, true);
+    wasi.calls.fd_read(0, 0, 1, 8);
+    return view.getUint32(8, true) === 1 ? view.getUint8(into) : -1;
+  };
+  // The bytes up to the line's end, which is read too.
+  const readLine = () => {
+    const bytes = [];
+    for (let byte = read(); byte !== -1 && byte !== lineFeed && byte !== ctrlZ;
+         byte = read()) {
+      bytes.push(byte);
+    }
+    return Buffer.from(bytes).toString('latin1');
+  };
   const write = (stream, text) => stream.add(latin1(text));
   const start = () => {
     const {input, read: from, seekable} = wasi;
     given.push({input: input.slice(), from, seekable});
-    let end = from;
-    while (end < input.length && input[end] !== lineFeed &&
-           input[end] !== ctrlZ) {
-      ++end;
-    }
-    const line = Buffer.from(input.subarray(from, end)).toString('latin1');
-    wasi.read = Math.min(end + 1, input.length);
-    switch (line.split(' ')[0]) {
+    const word = readLine().split(' ')[0];
+    const line = () => {
+      const after = wasi.read;
+      wasi.read = from;
+      const text = readLine();
+      wasi.read = after;
+      return text;
+    };
+    switch (word) {
       case 'no':
         write(wasi.error, 'unshift: no clue word\n');
         throw new ProgramExit(1);
@@ -53,21 +76,22 @@ function standIn() {
       case 'stay':
         wasi.read = from;
         return;
-      case 'two':
-        wasi.read = Math.min(
-            input.indexOf(lineFeed, end + 1) + 1 || input.length, input.length);
-        write(wasi.output, line + '\r\n');
+      case 'two': {
+        const text = line();
+        readLine();
+        write(wasi.output, text + '\r\n');
         return;
+      }
       case 'past':
-        wasi.read = input.length + 10;
+        wasi.read = wasi.size + 10;
         return;
       case 'trap':
         throw new WebAssembly.RuntimeError('unreachable');
       case 'ok-':
-        write(wasi.output, line);
+        write(wasi.output, line());
         return;
       default:
-        write(wasi.output, line + '\r\n');
+        write(wasi.output, line() + '\r\n');
     }
   };
   const program = {
@@ -140,23 +164,37 @@ describe('a line typed', () => {
       });
 });
 
-// Every run over the file, as the schedule makes them, each checked to
-// start where the one before left the file, on a seekable input.
-function fileRuns(text, headLength = 40) {
+// Every run over the file as the schedule makes them, over windows of
+// windowBytes, or of the whole file: each checked to start where the one
+// before left the file, on a seekable input.
+async function fileRuns(text, {headLength = 40, windowBytes} = {}) {
   const {runs, given} = standIn();
-  const job = new FileJob(latin1(text), 1, headLength);
+  const file = new Blob([latin1(text)]);
+  const job = new FileJob(file, 1, headLength, {windowBytes});
   const made = [];
+  let reads = 0;
   while (!job.done) {
+    if (job.wanted !== null) {
+      const {from, to} = job.wanted;
+      job.take(new Uint8Array(await file.slice(from, to).arrayBuffer()));
+      assert.ok(++reads <= 4 * text.length + 2, 'the windows do not end');
+      continue;
+    }
     const from = job.at;
-    made.push(runs.nextFileRun(job));
+    const run = runs.nextFileRun(job);
+    if (run === null) continue;
+    assert.equal(run.from, from, 'a run started elsewhere');
     assert.equal(given.at(-1).from, from, 'a run started elsewhere');
     assert.ok(given.at(-1).seekable, 'a file was not seekable');
+    made.push(run);
     assert.ok(made.length <= text.length + 1, 'the runs do not end');
   }
-  return made.map(
-      ({head, headBytes, size, result, at, skippedTo}) =>
-          ({head, headBytes, size, status: result.status, at, skippedTo}));
+  return made;
 }
+
+const outcomes = (made) => made.map(
+    ({head, headBytes, size, result, at, skippedTo}) =>
+        ({head, headBytes, size, status: result.status, at, skippedTo}));
 
 describe('a file\'s runs', () => {
   const run = (head, size, status, at, skippedTo = null, headBytes = size) =>
@@ -202,7 +240,9 @@ describe('a file\'s runs', () => {
     ],
   ];
   for (const [title, text, expected] of cases) {
-    test(title, () => assert.deepEqual(fileRuns(text), expected));
+    test(
+        title,
+        async () => assert.deepEqual(outcomes(await fileRuns(text)), expected));
   }
 
   // The head is as many whole escapes of the line as fit in its length.
@@ -217,13 +257,19 @@ describe('a file\'s runs', () => {
     ['ok \\', 4, 'ok ', 3],
     ['ok \\', 5, 'ok \\\\', 4],
     ['ok a', 0, '', 0],
+    [
+      'long ' +
+          'y'.repeat(30) + '\r\nok',
+      12, 'long yyyyyyy', 12
+    ],
+    ['long y\r\nok', 12, 'long y', 6],
   ];
   for (const [text, headLength, head, headBytes] of heads) {
-    test(`the head of ${JSON.stringify(text)} in ${headLength}`, () => {
-      const [first] = fileRuns(text, headLength);
+    test(`the head of ${JSON.stringify(text)} in ${headLength}`, async () => {
+      const [first] = await fileRuns(text, {headLength});
       assert.deepEqual(
           [first.head, first.headBytes, first.size],
-          [head, headBytes, text.length]);
+          [head, headBytes, text.split(/\r?\n/)[0].length]);
     });
   }
 
@@ -257,11 +303,8 @@ describe('a file\'s runs', () => {
     ['an empty file', '', [[0, 1]]],
   ];
   for (const [title, text, expected] of places) {
-    test(`where each run began: ${title}`, () => {
-      const {runs} = standIn();
-      const job = new FileJob(latin1(text), 1, 40);
-      const made = [];
-      while (!job.done) made.push(runs.nextFileRun(job));
+    test(`where each run began: ${title}`, async () => {
+      const made = await fileRuns(text);
       assert.deepEqual(
           made.map(
               ({from, line, withinLine, onCtrlZ}) =>
@@ -271,15 +314,44 @@ describe('a file\'s runs', () => {
     });
   }
 
-  test('the file is let go once used up, not before', () => {
-    const {runs, wasi} = standIn();
-    const bytes = latin1('ok a\nlong b\n');
-    const job = new FileJob(bytes, 1, 40);
-    runs.nextFileRun(job);
-    assert.equal(wasi.input, bytes);
-    assert.equal(job.done, false);
-    runs.nextFileRun(job);
-    assert.equal(job.done, true);
-    assert.equal(wasi.input, null);
-  });
+  // Every file above, and some whose refused lines span several small
+  // windows, with CR LF pairs, Ctrl-Zs and a last line without a line feed
+  // to fall on their edges.
+  const edges = [
+    'long ' +
+        'z'.repeat(40) + '\r\nok a\r\n\r\nok b',
+    'ok a\r\n\x1a\x1along q\r\x1a\nok\r\r\ntrap\r\n\rok c\r',
+    'no a\nlong ' +
+        'w\r'.repeat(20) + '\x1atwo b\r\nok c\nlong d',
+  ];
+  const files = [
+    ...[...cases, ...places].map(([, text]) => [text, 40]),
+    ...heads.map(([text, headLength]) => [text, headLength]),
+    ...edges.map((text) => [text, 12]),
+  ];
+  for (const [text, headLength] of files) {
+    test(`${JSON.stringify(text)} over windows of every size`, async () => {
+      const whole = await fileRuns(text, {headLength});
+      for (let windowBytes = 1; windowBytes <= text.length; ++windowBytes) {
+        assert.deepEqual(
+            await fileRuns(text, {headLength, windowBytes}), whole,
+            `over windows of ${windowBytes} bytes`);
+      }
+    });
+  }
+
+  test(
+      'the window is let go once the file is used up, not before', async () => {
+        const {runs, wasi} = standIn();
+        const file = new Blob([latin1('ok a\nlong b\n')]);
+        const job = new FileJob(file, 1, 40);
+        const {from, to} = job.wanted;
+        job.take(new Uint8Array(await file.slice(from, to).arrayBuffer()));
+        runs.nextFileRun(job);
+        assert.equal(wasi.input, job.bytes);
+        assert.equal(job.done, false);
+        runs.nextFileRun(job);
+        assert.equal(job.done, true);
+        assert.equal(wasi.input, null);
+      });
 });

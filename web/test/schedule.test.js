@@ -1,7 +1,8 @@
 // The schedule of the worker's work, over runs that stand in for the
 // program and take as long as each test wants: newer work replaces what
-// waits, the last message of a file's runs alone says it is done, and the
-// runs go in slices of time, at least one run a slice.
+// waits, the last message of a file's runs alone says it is done, the runs
+// go in slices of time, at least one run a slice, and a file's runs wait for
+// each window of it to be read.
 //
 //   node --test test/schedule.test.js
 
@@ -25,7 +26,7 @@ const decoded = (characters) => ({
 });
 
 // Runs that take `milliseconds` each and give `result`; a file's run reads
-// one byte.
+// one byte, which its window must hold.
 class StandInRuns {
   constructor(milliseconds, result = decoded(10)) {
     this.milliseconds = milliseconds;
@@ -43,9 +44,10 @@ class StandInRuns {
   }
 
   nextFileRun(job) {
+    if (!job.holdsStart()) return null;
     busy(this.milliseconds);
     job.at += 1;
-    job.done = job.at >= job.bytes.length;
+    job.done = job.at >= job.size;
     return {
       head: '',
       headBytes: 0,
@@ -73,16 +75,21 @@ function scheduled(t, runs, react = () => {}) {
   t.after(() => schedule.yielding.port1.close());
   // The answers were queued as the slice posted, so they run before this
   // check, and any work they give schedules a slice first.
+  // A window being read is work still to do, as is a slice pending.
   let idle = () => {};
+  const busy = () => schedule.slicePending || schedule.reading !== null;
+  const checkIdle = () => queueMicrotask(() => {
+    if (!busy()) idle();
+  });
   const runSlice = schedule.runSlice.bind(schedule);
   schedule.runSlice = () => {
     runSlice();
-    queueMicrotask(() => {
-      if (!schedule.slicePending) idle();
-    });
+    checkIdle();
   };
+  const readWindow = schedule.readWindow.bind(schedule);
+  schedule.readWindow = (job) => readWindow(job).then(checkIdle);
   const settled = () => new Promise((resolve) => {
-    if (!schedule.slicePending) resolve(posted);
+    if (!busy()) resolve(posted);
     idle = () => resolve(posted);
   });
   return {schedule, posted, settled};
@@ -112,7 +119,7 @@ describe('newer work replaces what waits', () => {
     assert.deepEqual(ran.slice(0, firstNew), older.slice(0, firstNew));
   });
 
-  const file = (id, size) => [new Uint8Array(size), id, 40];
+  const file = (id, size) => [new Blob([new Uint8Array(size)]), id, 40];
   const cases = [
     ['a file in place of lines', 'lines', 'file'],
     ['lines in place of a file', 'file', 'lines'],
@@ -166,7 +173,7 @@ describe('a stop', () => {
     const {schedule, settled} = scheduled(t, runs, (message, schedule) => {
       if (stopped++ === 0) schedule.stop();
     });
-    schedule.runFile(new Uint8Array(500), 3, 40);
+    schedule.runFile(new Blob([new Uint8Array(500)]), 3, 40);
     const posted = await settled();
     assert.equal(posted.length, 1, 'runs were sent after the stop');
     assert.equal(posted[0].done, false);
@@ -182,7 +189,7 @@ describe('a stop', () => {
     schedule.runLines(lines('line', 50));
     schedule.stop();
     assert.equal(linesOf(await settled()).length, 50);
-    schedule.runFile(new Uint8Array(5), 4, 40);
+    schedule.runFile(new Blob([new Uint8Array(5)]), 4, 40);
     const posted = await settled();
     assert.deepEqual(posted.at(-1), {...posted.at(-1), file: 4, done: true});
     assert.equal(runs.released, 0);
@@ -202,7 +209,7 @@ describe('a file\'s messages', () => {
     test(`${title}: the last alone is done`, async (t) => {
       const {schedule, settled} =
           scheduled(t, new StandInRuns(milliseconds, result));
-      schedule.runFile(new Uint8Array(size), 7, 40);
+      schedule.runFile(new Blob([new Uint8Array(size)]), 7, 40);
       const posted = await settled();
       const last = posted.at(-1);
       assert.equal(last.type, 'runs');
@@ -244,4 +251,154 @@ describe('slices of time', () => {
     assert.equal(linesOf(posted).length, 1000);
     assert.ok(posted.length <= 100, `${posted.length} slices`);
   });
+});
+
+// A file whose every window read waits until the test ends it, by letting
+// it go on, by giving fewer bytes than asked for, or by failing it.
+class HeldFile {
+  constructor(size) {
+    this.size = size;
+    this.bytes = new Blob([new Uint8Array(size)]);
+    this.asked = [];
+    this.waiting = null;
+  }
+
+  slice(from, to) {
+    return {
+      arrayBuffer: () => new Promise((resolve, reject) => {
+        const read = {
+          from,
+          to,
+          go: () => this.bytes.slice(from, to).arrayBuffer().then(resolve),
+          // As a file that has shrunk since: a read's first bytes.
+          give: (size) =>
+              this.bytes.slice(from, from + size).arrayBuffer().then(resolve),
+          fail: reject,
+        };
+        this.asked.push(read);
+        this.waiting?.(read);
+      }),
+    };
+  }
+
+  // The read asked for next, once it is asked for.
+  nextRead() {
+    return new Promise((resolve) => {
+      this.waiting = (read) => {
+        this.waiting = null;
+        resolve(read);
+      };
+    });
+  }
+}
+
+const fileRunsOf = (posted, file = 5) => posted.flatMap(
+    (m) => m.type === 'runs' && m.file === file ? m.runs.map((run) => run.at) :
+                                                  []);
+
+describe('a file read in windows', () => {
+  test('runs wait for each window, and go on in it', async (t) => {
+    const file = new HeldFile(20);
+    const {schedule, posted, settled} = scheduled(t, new StandInRuns(0));
+    let read = file.nextRead();
+    schedule.runFile(file, 5, 40, {windowBytes: 6});
+    const ranUpTo = [];
+    for (;;) {
+      const {from, to, go} = await read;
+      // Nothing ran past what the windows before held.
+      ranUpTo.push([fileRunsOf(posted).at(-1) ?? 0, from, to]);
+      read = file.nextRead();
+      go();
+      if (to === file.size) break;
+    }
+    await settled();
+    assert.deepEqual(
+        ranUpTo, [[0, 0, 6], [6, 5, 12], [12, 11, 18], [18, 17, 20]]);
+    assert.deepEqual(
+        fileRunsOf(posted), Array.from({length: 20}, (_, i) => i + 1));
+    assert.equal(posted.at(-1).done, true);
+  });
+
+  // What comes while a window is still being read, and what must then have
+  // been posted of the file: nothing after it, once the read ends.
+  const meanwhile = [
+    ['a stop', (schedule) => schedule.stop(), []],
+    ['lines', (schedule) => schedule.runLines(['a']), ['results']],
+    [
+      'another file', (schedule) => schedule.runFile(new Blob(['ab']), 9, 40),
+      ['runs']
+    ],
+  ];
+  for (const [title, give, after] of meanwhile) {
+    for (const end of ['go', 'fail']) {
+      test(
+          `${title} while a window is read, which then ends: ${end}`,
+          async (t) => {
+            const file = new HeldFile(20);
+            const runs = new StandInRuns(0);
+            const {schedule, posted, settled} = scheduled(t, runs);
+            let read = file.nextRead();
+            schedule.runFile(file, 5, 40, {windowBytes: 6});
+            (await read).go();
+            read = await file.nextRead();
+            const before = posted.length;
+            give(schedule);
+            read[end](new DOMException('gone', 'NotReadableError'));
+            await settled();
+            // The runs of the first window, and none after.
+            assert.deepEqual(fileRunsOf(posted), [1, 2, 3, 4, 5, 6]);
+            assert.deepEqual(
+                posted.slice(before).map((m) => m.type), after,
+                'the file went on after newer work');
+            assert.ok(posted.every(
+                (m) => m.type !== 'runs' || m.file !== 5 || !m.done));
+            assert.equal(file.asked.length, 2);
+          });
+    }
+  }
+
+  test(
+      'a file smaller than the page took it to be fails to read', async (t) => {
+        const {schedule, posted, settled} = scheduled(t, new StandInRuns(0));
+        schedule.runFile(new Blob(['ab']), 5, 40, {size: 20, windowBytes: 6});
+        await settled();
+        assert.deepEqual(posted, [{
+                           type: 'unread',
+                           file: 5,
+                           why: 'it is shorter than when it was opened'
+                         }]);
+      });
+
+  // Each way a window's read fails, and why the page is told it failed.
+  const failures = [
+    [
+      'an error',
+      (read) => read.fail(
+          new DOMException('The file could not be read', 'NotReadableError')),
+      'The file could not be read'
+    ],
+    [
+      'fewer bytes than asked for', (read) => read.give(2),
+      'it is shorter than when it was opened'
+    ],
+  ];
+  for (const [title, fail, why] of failures) {
+    test(
+        `a read that gives ${title} ends the file, and the page is told`,
+        async (t) => {
+          const file = new HeldFile(20);
+          const runs = new StandInRuns(0);
+          const {schedule, posted, settled} = scheduled(t, runs);
+          let read = file.nextRead();
+          schedule.runFile(file, 5, 40, {windowBytes: 6});
+          (await read).go();
+          read = file.nextRead();
+          fail(await read);
+          await settled();
+          assert.deepEqual(fileRunsOf(posted), [1, 2, 3, 4, 5, 6]);
+          assert.deepEqual(posted.at(-1), {type: 'unread', file: 5, why});
+          assert.equal(schedule.job, null);
+          assert.equal(runs.released, 1);
+        });
+  }
 });

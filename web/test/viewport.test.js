@@ -1,6 +1,7 @@
-// Which items the list holds in the page and lays out one to one, and the
-// scroll that shows an item, over made-up heights; the anchoring is tried
-// with the page's positions in position_map.test.js.
+// Which items the list holds in the page and lays out one to one, the
+// scroll that shows an item, over made-up heights, and the scroll that keeps
+// the list in view while the page above it changes, in a made-up page; the
+// anchoring is tried with the page's positions in position_map.test.js.
 //
 //   node --test test/viewport.test.js
 
@@ -8,7 +9,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {Heights} from '../page/heights.js';
-import {mostItems, rangeAt, scrollToShow, wantedIndices, windowAt} from '../page/viewport.js';
+import {keepingView, mostItems, rangeAt, scrollToShow, wantedIndices, windowAt} from '../page/viewport.js';
 
 /** @param {number[]} values */
 function heightsOf(values) {
@@ -59,4 +60,83 @@ test('the scroll that shows an item', () => {
   ]) {
     assert.equal(scrollToShow(top, size, 1000), by, name);
   }
+});
+
+// A page 600 px tall in view, a list below what is above it, and as a
+// browser does, a scroll kept between the page's top and its end.
+class MadeUpPage {
+  /**
+   * @param {number} above the height of the page above the list
+   * @param {number} scrollY
+   */
+  constructor(above, scrollY) {
+    this.above = above;
+    this.list = 10000;
+    this.view = 600;
+    this.scrollY = 0;
+    this.scrollTo(scrollY);
+    /** @type {number[]} */
+    this.scrolls = [];
+  }
+
+  listTop() {
+    return this.above - this.scrollY;
+  }
+
+  /** @param {number} by */
+  scroll(by) {
+    this.scrolls.push(by);
+    this.scrollTo(this.scrollY + by);
+  }
+
+  /** @param {number} y */
+  scrollTo(y) {
+    const end = this.above + this.list - this.view;
+    this.scrollY = Math.min(Math.max(0, y), end);
+  }
+
+  /**
+   * What is above the list grows by `by` pixels, or shrinks.
+   * @param {number} by
+   */
+  grow(by) {
+    this.above += by;
+    this.scrollTo(this.scrollY);
+  }
+}
+
+test('the list kept in view while the page above it changes', () => {
+  for (const [above, scrollY, by, scrolls, name] of [
+           [500.875, 3000, -38.75, [-39], 'a box above hides'],
+           [500.875, 3000, 38.75, [39], 'a box above shows'],
+           [500.875, 3000, 0, [], 'nothing moves'],
+           [
+             500.875, 1e6, -38.75, [], 'at the page\'s end, scrolled up with it'
+           ],
+           [
+             500.875, 9880, -38.75, [-21],
+             'near the end, scrolled up part of the way'
+           ],
+           [500.875, 300, -38.75, [], 'the list\'s top in view'],
+           [500.875, 500, 38.75, [], 'the list\'s top at the window\'s'],
+  ]) {
+    const page = new MadeUpPage(above, scrollY);
+    const before = page.listTop();
+    keepingView(
+        before, () => page.listTop(), (by) => page.scroll(by),
+        () => page.grow(by));
+    assert.deepEqual(page.scrolls, scrolls, name);
+    if (before < 0) {
+      assert.ok(Math.abs(page.listTop() - before) <= 0.5, name);
+    } else {
+      assert.equal(page.listTop(), before + page.above - above, name);
+    }
+  }
+  // Where the list was placed with its top in view, the page is not read.
+  const page = new MadeUpPage(500, 0);
+  keepingView(0, () => {
+    throw new Error('the page laid out');
+  }, (by) => page.scroll(by), () => page.grow(-40));
+  assert.deepEqual(page.scrolls, []);
+  assert.equal(page.above, 460);
 });

@@ -53,7 +53,24 @@ const fileCases = [
     Buffer.from('gur png\n\x1auif dbu\x1a\x1aabc\n', 'latin1')
   ],
   ['dropped', 'empty.txt', Buffer.alloc(0)],
+  // More than two of the windows that the worker reads the file in, so that
+  // their edges fall within short lines, long ones and refused ones.
+  ['chosen', 'larger than a window.txt', largerThanAWindow()],
 ];
+
+// Short lines, a long one that decodes, and a refused one ended by CR LF,
+// again and again, the last line without a line end.
+function largerThanAWindow() {
+  const short = Array.from(
+      {length: 40},
+      (_, i) => ['gur png', 'abc def\r', 'uif dbu\x1asgd', ''][i % 4]);
+  const part = Buffer.from(
+      short.join('\n') + '\nuif ' +
+          'b'.repeat(700000) + '\n' +
+          'c'.repeat(mebibyte + 5) + '\r\n',
+      'latin1');
+  return Buffer.concat([...Array(6).fill(part), Buffer.from('gur png')]);
+}
 
 // The heading of a file's run: the bytes of the line it began at, up to its
 // line feed or Ctrl-Z and without a CR before a line feed, escaped, and cut

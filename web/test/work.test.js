@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {piecesMessage, resultsMessage, runsMessage} from '../shared/messages.js';
+import {piecesMessage, resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
 
 const result = {
   status: 1,
@@ -171,6 +171,35 @@ describe('a stop', () => {
     assert.equal(work.count(), 1);
     assert.equal(next.done, true);
   });
+});
+
+describe('a file that could not be read on', () => {
+  // What came before the worker said so, and whether the page is told: only
+  // of the file shown while it still runs.
+  const cases = [
+    ['the file shown, while it runs', () => {}, true],
+    ['a file opened before it', (work) => work.openFile('g', 10), false],
+    ['the file shown, stopped', (work) => work.stop(), false],
+    ['lines edited in since', (work) => work.edit('a'), false],
+  ];
+  for (const [title, before, told] of cases) {
+    test(`${title}: ${told ? '' : 'not '}told`, () => {
+      const unread = [];
+      const work = new Work({unread: (file) => unread.push(file)});
+      const file = work.openFile('f', 10);
+      work.received(runsMessage(file.id, [fileRun(1), fileRun(2)], false));
+      before(work);
+      assert.equal(work.received(unreadMessage(file.id, 'it changed')), null);
+      assert.deepEqual(unread, told ? [file] : []);
+      assert.equal(file.unread, told ? 'it changed' : null);
+      // The runs before stay, and the file runs no more.
+      assert.equal(file.runs.length, 2);
+      if (told) {
+        assert.equal(file.stillRuns(), false);
+        assert.equal(work.stop(), false);
+      }
+    });
+  }
 });
 
 describe('the results in so far, from the top', () => {

@@ -2,9 +2,10 @@
 // module made to import its memory must start each run in exactly the state
 // that the released module starts in with a memory of its own, data
 // segments included, and give the same results, even after runs that left
-// the memory dirty; and each run must write only where the worker clears
-// the memory after it, as the worker reads the memory's layout from the
-// module.
+// the memory dirty; each run must write only where the worker clears the
+// memory after it, as the worker reads the memory's layout from the module;
+// and a file read in windows must give the runs of the file read whole,
+// each window holding all that a run of the program reads.
 //
 //   UNSHIFT_PAGE=build-wasm/unshift-1.0.0.html node --test test/
 
@@ -12,10 +13,11 @@ import assert from 'node:assert/strict';
 import {existsSync, readFileSync} from 'node:fs';
 import {describe, test} from 'node:test';
 
+import {FileJob, fileWindowBytes} from '../worker/file_job.js';
 import {section, sectionsOf} from '../worker/memory_import.js';
 import {clearedSpans} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
-import {FileJob, Runs} from '../worker/runs.js';
+import {Runs} from '../worker/runs.js';
 import {errno, wasiModule, WasiRun} from '../worker/wasi.js';
 
 const pagePath = process.env.UNSHIFT_PAGE;
@@ -111,7 +113,12 @@ function afterRun(
   if (file === undefined) {
     runs.line(line);
   } else {
-    runs.nextFileRun(new FileJob(new TextEncoder().encode(file), 1, 40));
+    // The file's first window, all of so short a file, taken at once.
+    const bytes = new TextEncoder().encode(file);
+    const job = new FileJob(new Blob([bytes]), 1, 40);
+    const {from, to} = /** @type {{from: number, to: number}} */ (job.wanted);
+    job.take(bytes.subarray(from, to));
+    assert.notEqual(runs.nextFileRun(job), null, 'the run waits for a window');
   }
   return {
     runs,
@@ -317,6 +324,103 @@ describe('a run after others', () => {
             JSON.stringify(runs.line(line)),
             JSON.stringify(pageRuns().line(line)),
             `the result for ${line.slice(0, 20)} differs from a new worker's`);
+      }
+    });
+  }
+});
+
+// Every run over the file, its windows read as the schedule reads them, and
+// the offset where each window read began.
+async function windowedRuns(bytes, windowBytes) {
+  const blob = new Blob([bytes]);
+  const starts = [];
+  const file = {
+    size: blob.size,
+    slice(from, to) {
+      starts.push(from);
+      return blob.slice(from, to);
+    },
+  };
+  const runs = pageRuns();
+  const job = new FileJob(file, 1, 120, {windowBytes});
+  const made = [];
+  while (!job.done) {
+    if (job.wanted === null) {
+      const run = runs.nextFileRun(job);
+      if (run !== null) made.push(run);
+      continue;
+    }
+    const {from, to} = job.wanted;
+    job.take(new Uint8Array(await file.slice(from, to).arrayBuffer()));
+  }
+  return {made, starts};
+}
+
+describe('a file read in windows', () => {
+  const maxLine = 1 << 20;
+  const line = (text) => Buffer.from(text + '\n', 'latin1');
+  // Lines of the program's longest, and one byte longer, which it refuses,
+  // several to a window, each beginning at its own place in a window.
+  const longest = Buffer.concat([
+    ...Array.from({length: 5}, () => line('b'.repeat(maxLine))),
+    ...Array.from({length: 2}, () => line('c'.repeat(maxLine + 1))),
+    line('gur png'),
+  ]);
+
+  test('holds all that a run reads, up to the program\'s limit', async () => {
+    const {made, starts} = await windowedRuns(longest, fileWindowBytes);
+    assert.deepEqual(
+        made.map(({result}) => result.status), [1, 1, 1, 1, 1, 2, 2, 0]);
+    assert.deepEqual(made.map(({result}) => result.message), [
+      ...Array(5).fill('no clue word at any shift'),
+      ...Array(2).fill(`line longer than ${maxLine} bytes`), undefined
+    ]);
+    // A run made again over a window from its start means that the window
+    // before it, from the same start, was too short for it.
+    assert.ok(starts.length > 1, 'the file fits in one window');
+    assert.equal(new Set(starts).size, starts.length, `windows at ${starts}`);
+    // And a window that short is seen so.
+    const short = await windowedRuns(longest, maxLine);
+    assert.notEqual(new Set(short.starts).size, short.starts.length);
+  });
+
+  // Files of lines of every kind, over windows small enough that many of
+  // their edges fall within lines, CR LF pairs and refused lines.
+  const texts = [
+    [
+      'short lines',
+      Buffer.from(
+          Array
+              .from(
+                  {length: 3000},
+                  (_, i) =>
+                      ['gur png', 'abc\r', 'uif dbu\x1asgd', '',
+                       'uijt jt b uftu.'][i % 5])
+              .join('\n'),
+          'latin1')
+    ],
+    [
+      'long and refused lines', Buffer.concat([
+        line(
+            'uif ' +
+            'b'.repeat(maxLine - 4)),
+        line('gur png\r'),
+        line(
+            'uif ' +
+            'b'.repeat(maxLine)),
+        Buffer.from('\x1a\r\nabc')
+      ])
+    ],
+  ];
+  for (const [title, bytes] of texts) {
+    test(`gives the runs of the file read whole: ${title}`, async () => {
+      const whole = await windowedRuns(bytes, bytes.length);
+      assert.deepEqual(whole.starts, [0]);
+      for (const windowBytes of [1000, 8191, 65537, maxLine + 3]) {
+        const {made} = await windowedRuns(bytes, windowBytes);
+        assert.ok(
+            JSON.stringify(made) === JSON.stringify(whole.made),
+            `the runs over windows of ${windowBytes} bytes differ`);
       }
     });
   }

@@ -1,6 +1,7 @@
 // Runs the program off the page's thread.  The page sends the module's
 // bytes once, then what to run, which replaces whatever waits: lines typed
-// or pasted, or a file's bytes; or a stop of the file.  This takes the
+// or pasted, or a file, whose windows the worker asks the page for; or a
+// stop of the file.  This takes the
 // messages; what each part does is in the module named for it.
 
 import {readToWorker} from '../shared/messages.js';
@@ -14,7 +15,8 @@ onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
   readToWorker(event.data, {
     module: ({moduleBytes}) => session.load(moduleBytes),
     lines: ({lines}) => session.runLines(lines),
-    file: ({file, id, headLength}) => session.runFile(file, id, headLength),
+    file: ({size, id, headLength}) => session.runFile(id, size, headLength),
+    window: (message) => session.window(message),
     stop: () => session.stop(),
   });
 };

@@ -3,55 +3,17 @@
 // it, as `{ unshift; unshift; ...; } < file` would run, going on past a line
 // that gave back none of the file.
 
-import {carriageReturn, escaped, escapedHead, escapedPieces, lineFeed} from '../shared/copy_format.js';
+import {carriageReturn, escaped, escapedPieces, lineFeed} from '../shared/copy_format.js';
 
-import {ProgramExit} from './wasi.js';
+import {ProgramExit, WindowEnd} from './wasi.js';
 
-// Ends the input where the program reads text, as a line feed ends a line.
-const ctrlZ = 0x1a;
 const messagePrefix = 'unshift: ';
 const encoder = new TextEncoder();
 const prefix = encoder.encode(messagePrefix);
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
-
-/**
- * What is still to run of a file: from `at` on, until it is `done`; `line`
- * is the number of the file's line at `at`, kept as the runs go so that the
- * line feeds are counted once over the whole file.
- */
-export class FileJob {
-  /**
-   * @param {Uint8Array} bytes
-   * @param {number} id
-   * @param {number} headLength
-   */
-  constructor(bytes, id, headLength) {
-    this.bytes = bytes;
-    this.id = id;
-    this.headLength = headLength;
-    this.at = 0;
-    this.line = 1;
-    this.done = false;
-  }
-
-  /**
-   * Moves on to `to`, counting the line feeds passed.
-   * @param {number} to
-   */
-  moveTo(to) {
-    // Only the bytes passed are looked at, so that a file of runs ended
-    // by Ctrl-Z and no line feed is not searched to its end at every run.
-    const passed = this.bytes.subarray(this.at, to);
-    for (let found = passed.indexOf(lineFeed); found >= 0;
-         found = passed.indexOf(lineFeed, found + 1)) {
-      ++this.line;
-    }
-    this.at = to;
-    this.done = to >= this.bytes.length;
-  }
-}
+/** @typedef {import('./file_job.js').FileJob} FileJob */
 
 export class Runs {
   /**
@@ -98,6 +60,7 @@ export class Runs {
       wasi.memory = memory;
       /** @type {() => void} */ (instance.exports._start)();
     } catch (caught) {
+      if (caught instanceof WindowEnd) throw caught;
       if (!(caught instanceof ProgramExit)) {
         return {
           status: null,
@@ -133,55 +96,38 @@ export class Runs {
   }
 
   /**
-   * The next run over a file, from where the one before left it.  A run
-   * that ends in trouble (a line too long, or a module that traps) gives
-   * back nothing, so the next goes on just past the end of the line that
-   * this one began at: its line feed or Ctrl-Z.
+   * The next run over a file, from where the one before left it, once the
+   * window holds all that it reads and the end of its line: null until
+   * then, with the window to read next wanted.
    * @param {FileJob} job
-   * @returns {FileRun}
+   * @returns {FileRun | null}
    */
   nextFileRun(job) {
-    const {bytes, line} = job;
-    const from = job.at;
-    const result = this.runOn(bytes, {start: from, seekable: true});
-    const position = this.wasi.read;
-    let end = from;
-    while (end < bytes.length && bytes[end] !== lineFeed &&
-           bytes[end] !== ctrlZ) {
-      ++end;
+    let run = job.unfinished;
+    if (run === null) {
+      if (!job.holdsStart()) return null;
+      let result;
+      try {
+        result = this.runOn(job.bytes, {
+          start: job.at,
+          seekable: true,
+          offset: job.offset,
+          size: job.size,
+        });
+      } catch (caught) {
+        if (!(caught instanceof WindowEnd)) throw caught;
+        job.reachFurther();
+        return null;
+      }
+      run = job.begun(result, this.wasi.read);
     }
-    // A line ended by CR LF shows without its CR.
-    let lineEnd = end;
-    if (bytes[end] === lineFeed && lineEnd > from &&
-        bytes[lineEnd - 1] === carriageReturn) {
-      --lineEnd;
-    }
-    /** @type {FileRun} */
-    const run = {
-      from,
-      line,
-      ...escapedHead(bytes, from, lineEnd, job.headLength),
-      size: lineEnd - from,
-      withinLine: from > 0 && bytes[from - 1] !== lineFeed,
-      onCtrlZ: bytes[from] === ctrlZ,
-      result,
-      at: from,
-      skippedTo: null,
-    };
-    // A run that exits with 0 or 1 leaves the file just past its line,
-    // unless the file was used up already; one that moved nothing would run
-    // again.
-    const answered = result.status === 0 || result.status === 1;
-    if (answered && (position > from || from === bytes.length)) {
-      job.moveTo(Math.min(position, bytes.length));
-    } else {
-      job.moveTo(Math.min(end + 1, bytes.length));
-      run.skippedTo = job.at;
-    }
-    run.at = job.at;
+    const end = job.lineEnd(run);
+    job.unfinished = end === null ? run : null;
+    if (end === null) return null;
+    const made = job.finish(run, end);
     // The file is let go once it is used up.
     if (job.done) this.release();
-    return run;
+    return made;
   }
 
   /** Lets go of the file, once nothing more will run over it. */

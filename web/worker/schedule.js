@@ -1,11 +1,12 @@
 // The work in hand, run in slices of time: each slice's results go to the
 // page, then any message from the page that came in meanwhile is taken,
 // so that newer work, which replaces whatever waits, is seen between two
-// slices.
+// slices.  A file's runs wait while the next window of it is read, which is
+// let go if newer work or a stop came meanwhile.
 
-import {messagesOf, resultsMessage, runsMessage} from '../shared/messages.js';
+import {messagesOf, resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
 
-import {FileJob} from './runs.js';
+import {FileJob} from './file_job.js';
 
 // A slice of runs lasts about this long before its results go to the page
 // and the worker looks for newer work: short enough that an edit is seen
@@ -35,6 +36,8 @@ export class Schedule {
     this.post = post;
     /** @type {LinesJob | FileJob | null} */
     this.job = null;
+    /** @type {FileJob | null} the job whose window is being read */
+    this.reading = null;
     this.slicePending = false;
     this.yielding = new MessageChannel();
     this.yielding.port1.onmessage = () => this.runSlice();
@@ -47,12 +50,13 @@ export class Schedule {
   }
 
   /**
-   * @param {Uint8Array} bytes
+   * @param {import('./file_job.js').FileSource} file
    * @param {number} id
    * @param {number} headLength
+   * @param {import('./file_job.js').FileOptions} [options]
    */
-  runFile(bytes, id, headLength) {
-    this.job = new FileJob(bytes, id, headLength);
+  runFile(file, id, headLength, options) {
+    this.job = new FileJob(file, id, headLength, options);
     this.scheduleSlice();
   }
 
@@ -97,22 +101,75 @@ export class Schedule {
     }
     /** @type {FileRun[]} */
     const fileRuns = [];
-    while (!job.done && (fileRuns.length === 0 || more())) {
-      fileRuns.push(runs.nextFileRun(job));
+    while (!job.done && job.wanted === null &&
+           (fileRuns.length === 0 || more())) {
+      const run = runs.nextFileRun(job);
+      if (run !== null) fileRuns.push(run);
     }
     const {id, done} = job;
-    this.send(messagesOf(
-        fileRuns, (run) => run.result, (run, result) => ({...run, result}),
-        (part, last) => runsMessage(id, part, done && last)));
+    if (fileRuns.length > 0 || done) {
+      this.send(messagesOf(
+          fileRuns, (run) => run.result, (run, result) => ({...run, result}),
+          (part, last) => runsMessage(id, part, done && last)));
+    }
     if (job.done) {
       this.job = null;
+    } else if (job.wanted !== null) {
+      this.readWindow(job);
     } else {
       this.scheduleSlice();
     }
+  }
+
+  /**
+   * Reads the window that the file's runs wait for, and goes on with them
+   * once it is in, unless other work or a stop came meanwhile.  A read that
+   * fails, or gives fewer bytes than asked for (the file changed or was
+   * removed since it was chosen), ends the file's runs, which the page is
+   * told.  Returns once the read has ended and what follows it is done or
+   * scheduled.
+   * @param {FileJob} job
+   * @returns {Promise<void>}
+   */
+  async readWindow(job) {
+    if (this.reading === job) return;
+    this.reading = job;
+    const {from, to} = /** @type {{from: number, to: number}} */ (job.wanted);
+    /** @type {ArrayBuffer | null} */
+    let buffer = null;
+    let why = '';
+    try {
+      buffer = await job.file.slice(from, to).arrayBuffer();
+    } catch (error) {
+      why = described(error);
+    }
+    if (this.reading === job) this.reading = null;
+    if (this.job !== job) return;
+    if (buffer !== null && buffer.byteLength < to - from) {
+      why = 'it is shorter than when it was opened';
+    } else if (buffer !== null) {
+      job.take(new Uint8Array(buffer));
+      this.scheduleSlice();
+      return;
+    }
+    this.job = null;
+    this.runs.release();
+    this.post(unreadMessage(job.id, why));
   }
 
   /** @param {import('../shared/messages.js').FromWorker[]} messages */
   send(messages) {
     for (const message of messages) this.post(message);
   }
+}
+
+/**
+ * Why a read failed, as the browser says it.
+ * @param {unknown} error
+ */
+function described(error) {
+  if (error instanceof Error || error instanceof DOMException) {
+    return error.message || error.name;
+  }
+  return String(error);
 }

@@ -5,6 +5,7 @@
 
 import {stoppedMessage} from '../shared/messages.js';
 
+import {PageFile} from './page_file.js';
 import {Program} from './program.js';
 import {Runs} from './runs.js';
 import {Schedule} from './schedule.js';
@@ -24,6 +25,8 @@ export class Session {
     this.wasi = new WasiRun();
     /** @type {Schedule | null} */
     this.schedule = null;
+    /** @type {PageFile | null} the file last given */
+    this.file = null;
   }
 
   /** @param {Uint8Array<ArrayBuffer>} moduleBytes */
@@ -46,12 +49,23 @@ export class Session {
   }
 
   /**
-   * @param {Uint8Array} bytes
    * @param {number} id
+   * @param {number} size
    * @param {number} headLength
    */
-  runFile(bytes, id, headLength) {
-    this.running().runFile(bytes, id, headLength);
+  runFile(id, size, headLength) {
+    const schedule = this.running();
+    this.file = new PageFile(id, size, this.post);
+    schedule.runFile(this.file, id, headLength);
+  }
+
+  /**
+   * A window that the page read, for the file whose read asked for it; one
+   * for a file given before is let go.
+   * @param {import('../shared/messages.js').WindowMessage} message
+   */
+  window(message) {
+    if (this.file?.id === message.file) this.file.answered(message);
   }
 
   // A stop that comes before the module, or after the file is used up,

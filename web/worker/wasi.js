@@ -2,7 +2,9 @@
 // time (worker.test.js holds the page's module to them).  Standard input is
 // either a file, from wherever the run before left it, which the program seeks
 // on to give back what it read past its line, or a line as from a pipe, which
-// cannot seek.
+// cannot seek.  A file is held as a window of its bytes: a run that reads
+// past the window's end, where the file goes on, ends with WindowEnd, to be
+// made again over a window that reaches further.
 
 export const errno = {
   success: 0,
@@ -23,6 +25,9 @@ export class ProgramExit {
     this.status = status;
   }
 }
+
+/** What a read past the window's end throws, to end the run unmade. */
+export class WindowEnd {}
 
 /**
  * The bytes that a run writes to a stream, in a buffer that later runs use
@@ -54,7 +59,10 @@ export class Written {
 }
 
 /**
- * @typedef {{start?: number, seekable?: boolean}} InputOptions
+ * Where the run starts reading, whether it may seek, and for a window of a
+ * file, the file's offset of the window's first byte and the file's size.
+ * @typedef {{start?: number, seekable?: boolean, offset?: number,
+ *     size?: number}} InputOptions
  * @typedef {(...args: any[]) => number} Call
  */
 
@@ -69,6 +77,10 @@ export class WasiRun {
   constructor() {
     /** @type {Uint8Array | null} */
     this.input = null;
+    // Offsets, here and in `read`, are the file's: input[0] is its byte at
+    // `offset`.
+    this.offset = 0;
+    this.size = 0;
     this.read = 0;
     this.seekable = false;
     this.output = new Written();
@@ -94,8 +106,10 @@ export class WasiRun {
    * @param {Uint8Array} input
    * @param {InputOptions} [options]
    */
-  begin(input, {start = 0, seekable = false} = {}) {
+  begin(input, {start = 0, seekable = false, offset = 0, size} = {}) {
     this.input = input;
+    this.offset = offset;
+    this.size = size ?? offset + input.length;
     this.read = start;
     this.seekable = seekable;
     this.output.size = 0;
@@ -194,15 +208,28 @@ export class WasiRun {
       fd_read(fd, iovs, count, readPointer) {
         if (fd !== standardInput) return errno.badf;
         const bytes = input();
+        const v = run.view();
+        let asked = 0;
+        for (let i = 0; i < count; ++i)
+          asked += v.getUint32(iovs + 8 * i + 4, true);
+        const windowEnd = run.offset + bytes.length;
+        // Even a read that the window's bytes would answer in part ends the
+        // run, so that each run reads as it would over the whole file.
+        if (run.read + asked > windowEnd && windowEnd < run.size) {
+          throw new WindowEnd();
+        }
+        if (run.read < run.offset) {
+          throw new Error('the program read before where its run began');
+        }
         let moved = 0;
         // The whole of each buffer is the program's to fill, whatever
         // this read puts there.
-        const v = run.view();
         for (let i = 0; i < count; ++i) {
           const buffer = run.writable(
               v.getUint32(iovs + 8 * i, true),
               v.getUint32(iovs + 8 * i + 4, true));
-          const piece = bytes.subarray(run.read, run.read + buffer.length);
+          const from = run.read - run.offset;
+          const piece = bytes.subarray(from, from + buffer.length);
           buffer.set(piece);
           run.read += piece.length;
           moved += piece.length;
@@ -236,7 +263,7 @@ export class WasiRun {
       fd_seek(fd, offset, whence, newOffsetPointer) {
         if (!run.open(fd)) return errno.badf;
         if (fd !== standardInput || !run.seekable) return errno.spipe;
-        const base = [0, run.read, input().length][whence];
+        const base = [0, run.read, run.size][whence];
         if (base === undefined) return errno.inval;
         const to = BigInt(base) + offset;
         if (to < 0n) return errno.inval;
@@ -275,9 +302,8 @@ export class WasiRun {
               out.setUint16(event + 8, errno.badf, true);
               continue;
             }
-            const waiting = fd === standardInput ?
-                Math.max(0, input().length - run.read) :
-                0;
+            const waiting =
+                fd === standardInput ? Math.max(0, run.size - run.read) : 0;
             out.setBigUint64(event + 16, BigInt(waiting), true);
           }
         }
