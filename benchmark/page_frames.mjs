@@ -23,119 +23,41 @@
 // least of each figure kept.  The output is a markdown table, with the
 // machine's load average before and after.
 
-import {execFileSync} from 'node:child_process';
-import {existsSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
+import {mkdtempSync, rmSync} from 'node:fs';
 import {loadavg, tmpdir} from 'node:os';
 import path from 'node:path';
-import {fileURLToPath, pathToFileURL} from 'node:url';
+import {pathToFileURL} from 'node:url';
 
-const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+import {buildPage, commitPage, nativeBuilt, top, waitForAllIn, workerAlone} from './pages.mjs';
+
 const base = process.argv[2] ?? '7ab1761';
 const engines = (process.env.ENGINES ?? 'chromium firefox webkit')
                     .split(/\s+/)
                     .filter(Boolean);
 const rounds = Number(process.env.ROUNDS ?? 2);
 
-const run = (command, args, cwd = top) => {
-  console.error(`$ ${command} ${args.join(' ')}`);
-  execFileSync(command, args, {cwd, stdio: ['ignore', 'ignore', 'inherit']});
-};
-
-// The page that a tree's wasm build makes, built.
-function buildPage(tree) {
-  if (!existsSync(path.join(tree, 'web/node_modules'))) {
-    run('npm', ['ci', '--no-audit', '--no-fund'], path.join(tree, 'web'));
-  }
-  if (!existsSync(path.join(tree, 'build-wasm'))) {
-    run('cmake', ['--preset', 'wasm'], tree);
-  }
-  run('cmake', ['--build', 'build-wasm', '-j2', '--target', 'web_page'], tree);
-  const pages = readdirSync(path.join(tree, 'build-wasm'))
-                    .filter((name) => /^unshift-.*\.html$/.test(name));
-  if (pages.length !== 1) {
-    throw new Error(`${tree}: the wasm build made no one page: ${pages}`);
-  }
-  return path.join(tree, 'build-wasm', pages[0]);
-}
-
-if (!existsSync(path.join(top, 'build'))) {
-  run('cmake', ['-S', '.', '-B', 'build']);
-}
-run('cmake', ['--build', 'build', '-j2', '--target', 'unshift']);
-const baseTree = path.join(top, `build-base-${base}`, 'tree');
-if (!existsSync(baseTree)) {
-  run('git', ['worktree', 'add', '--detach', baseTree, base]);
-}
-const pages = {
-  [base]: buildPage(baseTree),
-  now: buildPage(top),
-};
-
 // The tests' modules read the files that they are given from the
 // environment as they load.
-process.env.UNSHIFT_NATIVE = path.join(top, 'build/unshift');
+process.env.UNSHIFT_NATIVE = nativeBuilt();
+const pages = {
+  [base]: commitPage(base),
+  now: buildPage(top),
+};
 process.env.UNSHIFT_PAGE = pages.now;
 const {launch} = await import('../web/test/browsers.js');
 const {bigInputs} = await import('../web/test/big_inputs.js');
 const {measure, openPage, resetMeasures} =
     await import('../web/test/page_driver.js');
-// How many escaped characters of each line's head the page asks for.
-const headLength = 120;
 
-// Every result is in when the summary gives the outcome; any page's
-// summary ends so, after a file's name or not.
-async function waitForAllIn(page) {
-  await page.waitForFunction(
-      () => / decoded, [\d,]+ without answer$/.test(
-          document.getElementById('summary').textContent),
-      null, {timeout: 900000, polling: 50});
-}
-
-// The file's runs in a worker of the page's own source, from the file's
-// message to the runs message that ends it, in milliseconds.  The file is
-// made again in the page from its lines, as make() made it, and its
-// windows handed over as the worker asks for them.
-async function workerAlone(browser, url, {distinct, repeats}) {
+// The 4 MiB file's runs in the page's worker alone; the file is made again
+// in the page from its lines, as make() made it.
+async function fileInWorker(browser, url, {distinct, repeats}) {
   const {context, page} = await openPage(browser, url);
-  const milliseconds =
-      await page.evaluate(async ([distinct, repeats, headLength]) => {
-        const source = document.getElementById('worker-source').textContent;
-        const worker = new Worker(
-            URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
-        const text = atob(document.getElementById('module').textContent.trim());
-        worker.postMessage({
-          type: 'module',
-          moduleBytes: Uint8Array.from(text, (c) => c.charCodeAt(0)),
-        });
-        // The windows of the file that the worker asks for, answered as the
-        // page answers them; a page that hands the worker the file's bytes
-        // whole asks for none.
-        let file = new Uint8Array(0);
-        const answered = (done) => new Promise((resolve) => {
-          worker.onmessage = (event) => {
-            const {type, from, to} = event.data;
-            if (type === 'read') {
-              const bytes = file.slice(from, to);
-              worker.postMessage(
-                  {type: 'window', file: 1, bytes, why: ''}, [bytes.buffer]);
-            }
-            if (done(event.data)) resolve();
-          };
-        });
-        let finished = answered((data) => data.type === 'results');
-        worker.postMessage({type: 'lines', lines: ['warm up']});
-        await finished;
-        file = new TextEncoder().encode(
-            (distinct.join('\n') + '\n').repeat(repeats));
-        finished = answered((data) => data.type === 'runs' && data.done);
-        const start = performance.now();
-        worker.postMessage(
-            {type: 'file', file, size: file.length, id: 1, headLength});
-        await finished;
-        const spent = performance.now() - start;
-        worker.terminate();
-        return spent;
-      }, [distinct, repeats, headLength]);
+  const milliseconds = await workerAlone(
+      page,
+      ([distinct, repeats]) => new TextEncoder().encode(
+          (distinct.join('\n') + '\n').repeat(repeats)),
+      [distinct, repeats]);
   await context.close();
   return milliseconds;
 }
@@ -172,7 +94,7 @@ for (const engine of engines) {
         console.error(`${engine} ${name} ${input.name}: all in ${
             toAllShown} ms, gap ${longestFrameGapAfter} ms`);
       }
-      least(kept, 'worker', await workerAlone(browser, url, fileInput));
+      least(kept, 'worker', await fileInWorker(browser, url, fileInput));
       console.error(`${engine} ${name} worker alone: ${kept.worker} ms`);
     }
   }

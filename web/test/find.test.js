@@ -262,7 +262,8 @@ test('the lines of the box, searched again as they are edited', async () => {
 // From now on the page's worker's messages to the page wait in the page
 // until the test lets each go on, in order: the worker's handler, which the
 // page set before, is found at the page's next message to the worker and
-// given the messages only as they are let go.
+// given the messages only as they are let go.  The worker's asks for a
+// window of the file go on at once, since its runs wait on the answer.
 async function holdMessages(page) {
   await page.evaluate(() => {
     const post = Worker.prototype.postMessage;
@@ -270,7 +271,9 @@ async function holdMessages(page) {
     Worker.prototype.postMessage = function(...args) {
       if (!window.letMessageGo) {
         const handler = this.onmessage;
-        this.onmessage = (event) => window.heldMessages.push(event);
+        this.onmessage = (event) => event.data.type === 'read' ?
+            handler.call(this, event) :
+            window.heldMessages.push(event);
         window.letMessageGo = () =>
             handler.call(this, window.heldMessages.shift());
       }

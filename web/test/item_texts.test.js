@@ -9,22 +9,7 @@ import {test} from 'node:test';
 
 import {lineHeadLength, outputRowsOf, rowsOf, textsOf} from '../page/item_texts.js';
 
-/** A file's run of these fields, beside a made-up result. */
-function run(fields) {
-  return {
-    from: 0,
-    line: 1,
-    head: 'abc',
-    headBytes: 3,
-    size: 3,
-    withinLine: false,
-    onCtrlZ: false,
-    result: {status: 1, message: ''},
-    at: 4,
-    skippedTo: null,
-    ...fields,
-  };
-}
+import {madeUpRun as run} from './made_up_run.js';
 
 const decoded = {
   status: 0,

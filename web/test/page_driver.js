@@ -135,8 +135,9 @@ export async function policyViolations(page) {
 // and animation frame that began after it; and the longest gap between two
 // frames after the input's own frame, the first to begin after it, which
 // shows the input itself (for a paste, the browser's own layout of the text
-// in the box).  A figure that the engine does not report is null, and so
-// is the gap where fewer than two frames came after the input.
+// in the box), and when that gap began.  A figure that the engine does not
+// report is null, and so are the gap and its start where fewer than two
+// frames came after the input.
 export async function measure(page) {
   return page.evaluate(() => {
     const {input, toldAt, entries, frames} = window.measured;
@@ -147,6 +148,10 @@ export async function measure(page) {
     const after = (type) => longest(
         entries.filter((entry) => entry.type === type && entry.start > input));
     const gaps = frames.filter((frame) => frame.start > input).slice(1);
+    const longestGap = gaps.reduce(
+        (most, frame) =>
+            most === null || frame.duration > most.duration ? frame : most,
+        null);
     return {
       toAllShown: toldAt === null ? null : Math.round(toldAt - input),
       pasteTask: reported('longtask') ?
@@ -159,6 +164,8 @@ export async function measure(page) {
           after('long-animation-frame') :
           null,
       longestFrameGapAfter: gaps.length ? longest(gaps) : null,
+      longestFrameGapStart:
+          longestGap === null ? null : Math.round(longestGap.start - input),
     };
   });
 }
@@ -218,7 +225,8 @@ export async function waitForSummary(page, text, timeout = 300000) {
 // what the page writes to it, counts the writes in `chunksWritten`, waits
 // on `writesHeld` before each, and which refuses, as the browser's does,
 // to open after the click's leave to open it has gone.  Without a way,
-// each engine's own: the picker where it has one.
+// each engine's own: the picker where it has one.  `savedAt` is when the
+// save was made.
 export async function catchSave(page, {way} = {}) {
   await page.evaluate((chosen) => {
     if (window.savedBlob === undefined) {
@@ -232,6 +240,7 @@ export async function catchSave(page, {way} = {}) {
         if (!event.target.download) return;
         window.savedName = event.target.download;
         window.savedBlob = window.downloadBlob;
+        window.savedAt = performance.now();
         event.preventDefault();
       }, true);
     }
@@ -255,6 +264,7 @@ export async function catchSave(page, {way} = {}) {
             close: async () => {
               window.savedName = suggestedName;
               window.savedBlob = new Blob(chunks);
+              window.savedAt = performance.now();
             },
             abort: async () => {
               chunks.length = 0;
