@@ -25,7 +25,8 @@ const id = {
 };
 const kind = {
   function: 0,
-  memory: 2
+  memory: 2,
+  global: 3
 };
 const i32 = 0x7f;
 
@@ -58,10 +59,26 @@ const exportMemory = section(id.export, [1, ...name('memory'), kind.memory, 0]);
 const data = section(
     id.data, [1, 0, 0x41, 16, 0x0b, 2, ...new TextEncoder().encode('hi')]);
 const custom = section(id.custom, [...name('note'), 1, 2, 3]);
-// (global (mut i32) (i32.const top)), and more globals after it.
-const stackPointer = (top, ...more) => section(id.global, [
-  1 + more.length, i32, 1, 0x41, ...signedLeb128Bytes(top), 0x0b, ...more.flat()
+// A global of type i32 set to value, mutable or not.
+const i32Global =
+    (mutable,
+     value) => [i32, mutable ? 1 : 0, 0x41, ...signedLeb128Bytes(value), 0x0b];
+// The globals that the linker makes: (global (mut i32) (i32.const top)),
+// the stack pointer, then the statics' end and the heap's start, both at
+// end; and more globals after them.
+const linkedGlobals = (top, end = top, ...more) => section(id.global, [
+  3 + more.length, ...i32Global(true, top), ...i32Global(false, end),
+  ...i32Global(false, end), ...more.flat()
 ]);
+// The exports of those three globals, by the linker's names, and more
+// exports after them.
+const linkedNames = ['__stack_pointer', '__data_end', '__heap_base'];
+const linkedExports = (...more) => section(id.export, [
+  linkedNames.length + more.length,
+  ...linkedNames.flatMap((text, i) => [...name(text), kind.global, i]),
+  ...more.flat()
+]);
+const memoryEntry = [...name('memory'), kind.memory, 0];
 
 const importsOf = (bytes) =>
     WebAssembly.Module.imports(new WebAssembly.Module(bytes));
@@ -139,7 +156,9 @@ describe('a memory that cannot be made an import', () => {
   test('the program tells why, and runs with a memory of its own', () => {
     const told = [];
     const program = Program.compile(
-        module(types, memory(0, 1), stackPointer(16), exportMemory, data),
+        module(
+            types, memory(0, 1), linkedGlobals(16, 18),
+            linkedExports(memoryEntry), data),
         new WasiRun(), (why) => told.push(why));
     assert.deepEqual(told, []);
     assert.notEqual(program.limits, null);
@@ -159,36 +178,108 @@ describe('the layout of a memory', () => {
   const dataAt = (offset, flags = [0]) => section(
       id.data,
       [1, ...flags, 0x41, ...signedLeb128Bytes(offset), 0x0b, 2, 0x68, 0x69]);
+  const exported = linkedExports();
+  // Each case: its sections after the memory's, and the layout's stack and
+  // data's end, the page from which all is cleared, and where its one data
+  // segment goes, if any; or why it has none.
   const cases = [
-    ['the stack below the data', [stackPointer(4096), dataAt(4096)], 4098],
+    [
+      'the stack below the data',
+      [linkedGlobals(4096, 4098), exported, dataAt(4096)],
+      {below: 4098, tail: 0, at: 4096}
+    ],
     [
       'a data segment given its memory',
-      [stackPointer(4096), dataAt(5000, [2, 0])], 5002
-    ],
-    ['no data', [stackPointer(100000)], 100000],
-    ['a stack pointer of 5 LEB128 bytes', [stackPointer(2 ** 30)], 2 ** 30],
-    [
-      'other globals after the stack pointer',
-      [stackPointer(4096, [i32, 0, 0x41, 1, 0x0b]), dataAt(4096)], 4098
-    ],
-    ['no global', [dataAt(16)], /defines no global/],
-    [
-      'a first global that is constant',
-      [section(id.global, [1, i32, 0, 0x41, 16, 0x0b]), dataAt(16)],
-      /first global is no stack pointer/
+      [linkedGlobals(4096, 5002), exported, dataAt(5000, [2, 0])],
+      {below: 5002, tail: 0, at: 5000}
     ],
     [
-      'a first global of 64 bits',
-      [section(id.global, [1, 0x7e, 1, 0x42, 16, 0x0b]), dataAt(16)],
-      /first global is no stack pointer/
+      'no data', [linkedGlobals(100000), exported], {below: 100000, tail: 65536}
+    ],
+    [
+      'a stack pointer of 5 LEB128 bytes', [linkedGlobals(2 ** 30), exported],
+      {below: 2 ** 30, tail: 2 ** 30 - 65536}
+    ],
+    [
+      'statics that end in a later page than the data',
+      [linkedGlobals(4096, 200000), exported, dataAt(4096)],
+      {below: 4098, tail: 196608, at: 4096}
+    ],
+    [
+      'statics that end where a page does',
+      [linkedGlobals(4096, 131072), exported, dataAt(4096)],
+      {below: 4098, tail: 65536, at: 4096}
+    ],
+    [
+      'other globals after the linker\'s',
+      [linkedGlobals(4096, 4098, i32Global(false, 1)), exported, dataAt(4096)],
+      {below: 4098, tail: 0, at: 4096}
+    ],
+    [
+      'the linker\'s globals not exported',
+      [linkedGlobals(4096, 4098), dataAt(4096)], /exports no __stack_pointer/
+    ],
+    [
+      'a stack pointer that cannot change',
+      [
+        section(
+            id.global,
+            [
+              3, ...i32Global(false, 16), ...i32Global(false, 18),
+              ...i32Global(false, 18)
+            ]),
+        exported, dataAt(16)
+      ],
+      /exports no __stack_pointer/
+    ],
+    [
+      'a stack pointer of 64 bits',
+      [
+        section(
+            id.global,
+            [
+              3, 0x7e, 1, 0x42, 16, 0x0b, ...i32Global(false, 18),
+              ...i32Global(false, 18)
+            ]),
+        exported, dataAt(16)
+      ],
+      /exports no __stack_pointer/
+    ],
+    [
+      'no statics\' end exported',
+      [
+        linkedGlobals(4096, 4098),
+        section(id.export, [1, ...name('__stack_pointer'), kind.global, 0]),
+        dataAt(4096)
+      ],
+      /no __data_end and __heap_base/
+    ],
+    [
+      'a heap below the statics\' end',
+      [
+        section(
+            id.global,
+            [
+              3, ...i32Global(true, 4096), ...i32Global(false, 5000),
+              ...i32Global(false, 4500)
+            ]),
+        exported, dataAt(4096)
+      ],
+      /not in that order/
     ],
     [
       'the data below the stack, as where the stack is not first',
-      [stackPointer(4096), dataAt(1024)], /segment 0 is below the stack's top/
+      [linkedGlobals(4096), exported, dataAt(1024)],
+      /segment 0 is below the stack's top/
+    ],
+    [
+      'the data past the statics\' end',
+      [linkedGlobals(4096, 4097), exported, dataAt(4096)],
+      /end past its statics/
     ],
     [
       'a passive data segment',
-      [stackPointer(16), section(id.data, [1, 1, 2, 0x68, 0x69])],
+      [linkedGlobals(16), exported, section(id.data, [1, 1, 2, 0x68, 0x69])],
       /segment 0 is not active/
     ],
   ];
@@ -202,13 +293,33 @@ describe('the layout of a memory', () => {
       if (expected instanceof RegExp) {
         assert.match(layout.refused, expected);
       } else {
-        assert.equal(layout.below, expected);
         assert.deepEqual(
-            layout.segments.map(({at, bytes}) => [at, [...bytes]]),
-            sections.length > 1 ? [[expected - 2, [0x68, 0x69]]] : []);
+            {
+              below: layout.below,
+              tail: layout.tail,
+              segments: layout.segments.map(({at, bytes}) => [at, [...bytes]])
+            },
+            {
+              below: expected.below,
+              tail: expected.tail,
+              segments:
+                  expected.at === undefined ? [] : [[expected.at, [0x68, 0x69]]]
+            });
       }
     });
   }
+
+  test('an imported global is refused, saying why', () => {
+    const bytes =
+        withImportedMemory(
+            module(
+                section(id.import, [1, ...name('m'), ...name('g'), 3, i32, 0]),
+                memory(0, 1), linkedGlobals(16), exported))
+            .bytes;
+    assert.match(
+        layoutOf(bytes, new WebAssembly.Module(bytes)).refused,
+        /imports a global/);
+  });
 
   test(
       'the program told that its memory has no layout clears all of it', () => {
@@ -217,7 +328,7 @@ describe('the layout of a memory', () => {
             module(memory(0, 1), dataAt(16)), new WasiRun(),
             (why) => told.push(why));
         assert.equal(told.length, 1);
-        assert.match(told[0], /clears all of its memory.*no global/);
+        assert.match(told[0], /clears all of its memory.*no __stack_pointer/);
         const bytes =
             new Uint8Array(program.freshMemory(program.limits).buffer);
         bytes.fill(0xa5);
@@ -245,7 +356,7 @@ describe('the state of an instance kept for run after run', () => {
         section(id.import, [1, ...name('m'), ...name('g'), 3, i32, 0]),
         memory(0, 1)
       ],
-      /imports a global or a table/
+      /imports a global/
     ],
     [
       'a passive element segment', [table, memory(0, 1), passive],
@@ -261,20 +372,20 @@ describe('the state of an instance kept for run after run', () => {
   }
 
   test('its globals that change and its tables are set back', () => {
-    // A stack pointer at 16, a constant global, and a mutable i64.
-    const globals = section(id.global, [
-      3, i32, 1, 0x41, 16, 0x0b, i32, 0, 0x41, 5, 0x0b, 0x7e, 1, 0x42,
-      ...signedLeb128Bytes(-3), 0x0b
-    ]);
-    const bytes = withImportedMemory(
-                      module(table, memory(0, 1), globals, exportMemory, data))
+    // A stack pointer at 16 and the linker's two constants, then a mutable
+    // i64.
+    const globals =
+        linkedGlobals(16, 18, [0x7e, 1, 0x42, ...signedLeb128Bytes(-3), 0x0b]);
+    const bytes = withImportedMemory(module(
+                                         table, memory(0, 1), globals,
+                                         linkedExports(memoryEntry), data))
                       .bytes;
     const exported = withStateExported(bytes, new WebAssembly.Module(bytes));
     assert.ok(!('refused' in exported), exported.refused);
     assert.deepEqual(exported.state, {
       globals: [
         {name: 'kept state: global 0', value: 16},
-        {name: 'kept state: global 2', value: -3n}
+        {name: 'kept state: global 3', value: -3n}
       ],
       tables: ['kept state: table 0'],
     });
@@ -286,16 +397,51 @@ describe('the state of an instance kept for run after run', () => {
         new KeptInstance(instance, memoryGiven, exported.state, layout);
     const {exports} = instance;
     exports['kept state: global 0'].value = 1000;
-    exports['kept state: global 2'].value = 7n;
+    exports['kept state: global 3'].value = 7n;
     new Uint8Array(memoryGiven.buffer).fill(0, 16, 18);
     assert.ok(kept.setBack());
     assert.equal(exports['kept state: global 0'].value, 16);
-    assert.equal(exports['kept state: global 2'].value, -3n);
+    assert.equal(exports['kept state: global 3'].value, -3n);
     assert.equal(
         Buffer.from(memoryGiven.buffer, 16, 2).toString('latin1'), 'hi',
         'the data segment is not written again');
     // A table that grew cannot be set back: a new instance is made.
     exports['kept state: table 0'].grow(1);
     assert.equal(kept.setBack(), false);
+  });
+
+  // A run that empties the one entry of its table, which its element
+  // segment sets to the function that does so: (func $run i32.const 0
+  // ref.null func table.set 0), exported as "run".
+  const runEmptiesTable = module(
+      noParams, section(3, [1, 0]), table, memory(0, 1), linkedGlobals(16),
+      linkedExports(memoryEntry, [...name('run'), kind.function, 0]),
+      section(9, [1, 0, 0x41, 0, 0x0b, 1, 0]),
+      section(10, [1, 8, 0, 0x41, 0, 0xd0, 0x70, 0x26, 0, 0x0b]));
+  // A table's entries as any instance of the module has them: each
+  // function by its index in the module, which is its exported name.
+  const entriesOf = (instance) => {
+    const found = Object.values(instance.exports)
+                      .filter((value) => value instanceof WebAssembly.Table);
+    return found.map(
+        (each) => Array.from(
+            {length: each.length}, (_, i) => each.get(i)?.name ?? null));
+  };
+
+  test('a table entry that a run changed is set back', () => {
+    const program = Program.compile(
+        runEmptiesTable, new WasiRun(), (why) => assert.fail(why));
+    const fresh = () => new WebAssembly.Instance(program.module, {
+      ...program.imports,
+      env: {memory: new WebAssembly.Memory(program.limits)}
+    });
+    const first = entriesOf(fresh());
+    assert.deepEqual(first, [['0']], 'the element segment is not in place');
+    const {instance} = program.instantiate();
+    instance.exports.run();
+    assert.deepEqual(entriesOf(instance), [[null]], 'the run changed nothing');
+    assert.equal(
+        program.instantiate().instance, instance, 'a new instance was made');
+    assert.deepEqual(entriesOf(instance), first);
   });
 });

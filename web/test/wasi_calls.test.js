@@ -466,3 +466,57 @@ describe('proc_exit', () => {
     }
   }
 });
+
+// What the worker clears after a run is found from how far the page's calls
+// said they reached, so each call that writes the memory must reach as far
+// as it wrote.  Each call here writes furthest at its result, placed past
+// every other place that it reads or writes.
+describe('the reach of the page\'s calls', () => {
+  const far = 60000;
+  const cases = [
+    ['fd_read, its count', (calls) => calls.fd_read(0, lists, 1, far), 4],
+    [
+      'fd_read, its buffer', (calls) => calls.fd_read(0, lists + 8, 1, results),
+      4
+    ],
+    ['fd_write, its count', (calls) => calls.fd_write(1, lists, 1, far), 4],
+    ['fd_seek, its offset', (calls) => calls.fd_seek(0, 3n, 0, far), 8],
+    [
+      'poll_oneoff, its count',
+      (calls) => calls.poll_oneoff(lists + 64, results, 1, far), 4
+    ],
+    [
+      'poll_oneoff, its event',
+      (calls) => calls.poll_oneoff(lists + 64, far, 1, results), 32
+    ],
+  ];
+  for (const [title, call, size] of cases) {
+    test(title, () => {
+      const run = new WasiRun();
+      run.begin(new TextEncoder().encode(input), {seekable: true});
+      const {memory} = new WebAssembly.Instance(withMemory).exports;
+      run.memory = memory;
+      const v = new DataView(memory.buffer);
+      // A buffer of 4 bytes at `buffers`, and one of 4 at `far`.
+      v.setUint32(lists, buffers, true);
+      v.setUint32(lists + 4, 4, true);
+      v.setUint32(lists + 8, far, true);
+      v.setUint32(lists + 12, 4, true);
+      // A subscription to standard input's being readable.
+      v.setBigUint64(lists + 64, 7n, true);
+      v.setUint8(lists + 64 + 8, 1);
+      v.setUint32(lists + 64 + 16, 0, true);
+      const bytes = new Uint8Array(memory.buffer);
+      bytes.fill(0xa5, far, far + 64);
+      const before = bytes.slice();
+      assert.equal(call(run.calls), success);
+      let last = bytes.length - 1;
+      while (last >= 0 && bytes[last] === before[last]) --last;
+      assert.ok(last >= far, 'the call wrote nothing at its far end');
+      assert.ok(
+          run.reach > last,
+          `the call wrote at ${last}, past its reach of ${run.reach}`);
+      assert.ok(run.reach <= far + size, 'it reached past what it wrote');
+    });
+  }
+});

@@ -14,6 +14,7 @@ import {existsSync, readFileSync} from 'node:fs';
 import {describe, test} from 'node:test';
 
 import {FileJob, fileWindowBytes} from '../worker/file_job.js';
+import {section, sectionsOf} from '../worker/memory_import.js';
 import {clearedSpans} from '../worker/memory_layout.js';
 import {Program} from '../worker/program.js';
 import {Runs} from '../worker/runs.js';
@@ -49,9 +50,9 @@ function ownMemoryRuns() {
 }
 
 // The memory of a new instance with a memory of its own, before it runs.
-function ownStartingMemory() {
+function ownStartingMemory(bytes = moduleBytes) {
   const instance =
-      new WebAssembly.Instance(new WebAssembly.Module(moduleBytes), noWasi);
+      new WebAssembly.Instance(new WebAssembly.Module(bytes), noWasi);
   return new Uint8Array(instance.exports.memory.buffer).slice();
 }
 
@@ -98,7 +99,8 @@ const runKinds = [
 // The page's runs on a worker of their own, after a run of that kind; the
 // memory that the run left, the layout that the worker read from the module,
 // and how far the WASI calls reached.
-function afterRun({line, file, failing = false, throwing = false}) {
+function afterRun(
+    {line, file, failing = false, throwing = false}, bytes = moduleBytes) {
   const wasi = new WasiRun();
   const {fd_read: read, fd_write: write} = wasi.calls;
   wasi.calls.fd_read = (...args) => failing ? errno.badf : read(...args);
@@ -107,7 +109,7 @@ function afterRun({line, file, failing = false, throwing = false}) {
     return write(...args);
   };
   const runs =
-      new Runs(Program.compile(moduleBytes, wasi, (why) => assert.fail(why)));
+      new Runs(Program.compile(bytes, wasi, (why) => assert.fail(why)));
   if (file === undefined) {
     runs.line(line);
   } else {
@@ -164,13 +166,16 @@ describe('the worker\'s kept memory', () => {
   });
 
   // The globals and tables that an instance holds besides its memory, as
-  // the module exports them to the worker.
+  // the module exports them to the worker; each table entry by its
+  // function's index in the module (its exported name), which any instance
+  // of the module has alike.
   const stateOf = (program, instance) => ({
     globals:
         program.state.globals.map(({name}) => instance.exports[name].value),
     tables: program.state.tables.map((name) => {
       const table = instance.exports[name];
-      return Array.from({length: table.length}, (_, i) => table.get(i));
+      return Array.from(
+          {length: table.length}, (_, i) => table.get(i)?.name ?? null);
     }),
   });
 
@@ -187,13 +192,13 @@ describe('the worker\'s kept memory', () => {
       if (globals.some((value, i) => value !== first.globals[i])) {
         changed.push(kind);
       }
-      const tables = program.kept.tables.map(({entries}) => entries);
       assert.equal(
           program.instantiate().instance, instance, 'a new instance was made');
       const now = stateOf(program, instance);
       assert.deepEqual(
           now.globals, first.globals, `after ${kind}, the globals differ`);
-      assert.deepEqual(now.tables, tables, `after ${kind}, a table differs`);
+      assert.deepEqual(
+          now.tables, first.tables, `after ${kind}, a table differs`);
     }
     // Without which the globals' setting back would not be shown.
     assert.notDeepEqual(changed, [], 'no run left a global changed');
@@ -209,7 +214,7 @@ describe('the worker\'s kept memory', () => {
       'no margin past the bytes that the calls reached',
       (spans, layout, reach) => [[0, Math.max(layout.below, reach)], spans[1]]
     ],
-    ['the last page left as it is', (spans) => [spans[0]]],
+    ['the page in which the statics end left as it is', (spans) => [spans[0]]],
   ];
   for (const [fault, planted] of faults) {
     test(`would show ${fault}`, () => {
@@ -221,6 +226,30 @@ describe('the worker\'s kept memory', () => {
       assert.notDeepEqual(shown, [], 'no run shows it');
     });
   }
+
+  // As a link that asks for a larger memory than the statics need, or a
+  // heap, would make it: the statics then end pages before the memory does.
+  test('is cleared wherever a run wrote, in a memory larger at first', () => {
+    const memorySection =
+        sectionsOf(moduleBytes).find(({id}) => id === section.memory);
+    const larger = moduleBytes.slice();
+    // One memory of no maximum and of fewer than 64 pages, twice as large:
+    // its size is one LEB128 byte either way.
+    const [count, flags, pages] =
+        larger.subarray(memorySection.contents, memorySection.end);
+    assert.ok(
+        count === 1 && flags === 0 && pages < 64,
+        'the memory is not as this test knows it');
+    larger[memorySection.contents + 2] = 2 * pages;
+    const largerStart = ownStartingMemory(larger);
+    for (const [kind, run] of runKinds) {
+      const {left: bytes, layout, reach} = afterRun(run, larger);
+      const spans = clearedSpans(layout, reach, bytes.length);
+      assert.equal(
+          leftUncleared(bytes, spans, largerStart), -1,
+          `${kind} left a byte where nothing clears`);
+    }
+  });
 
   test('gives the results that a memory of each run\'s own gives', () => {
     const lines = [

@@ -7,23 +7,16 @@
 // each table, and the worker sets them back before each run as a new
 // instance would have them; the memory is cleared as memory_layout.js says,
 // and its data segments written again.  A module with a start function, an
-// imported global or table, or an element segment that is not active at a
-// constant offset, gets a new instance for each run.
+// imported global or table, a global that starts as no constant number, or
+// an element segment that is not active at a constant offset, gets a new
+// instance for each run.
 
-import {constantAt, leb128, leb128Bytes, nameBytes, sectionsOf, withEntries} from './memory_import.js';
+import {constantAt, globalsOf, leb128, leb128Bytes, nameBytes, section, sectionsOf, withEntries} from './memory_import.js';
 
-const section = {
-  table: 4,
-  global: 6,
-  export: 7,
-  start: 8,
-  element: 9
-};
 const exportKind = {
   table: 1,
   global: 3
 };
-const mutable = 1;
 const exportPrefix = 'kept state: ';
 
 /**
@@ -43,10 +36,11 @@ const exportPrefix = 'kept state: ';
  * @returns {WithState | {refused: string}}
  */
 export function withStateExported(bytes, module) {
-  if (WebAssembly.Module.imports(module).some(
-          ({kind}) => kind === 'global' || kind === 'table')) {
-    return {refused: 'it imports a global or a table'};
+  if (WebAssembly.Module.imports(module).some(({kind}) => kind === 'table')) {
+    return {refused: 'it imports a table'};
   }
+  const defined = globalsOf(bytes, module);
+  if ('refused' in defined) return defined;
   const sections = sectionsOf(bytes);
   const of = (/** @type {number} */ id) =>
       sections.find((found) => found.id === id);
@@ -73,22 +67,14 @@ export function withStateExported(bytes, module) {
   const entries = [];
   /** @type {StateExports} */
   const state = {globals: [], tables: []};
-  const globals = of(section.global);
-  if (globals) {
-    const count = leb128(bytes, globals.contents);
-    let at = count.end;
-    for (let i = 0; i < count.value; ++i) {
-      const mutability = bytes[at + 1];
-      const value = constantAt(bytes, at + 2);
-      if (value === null) {
-        return {refused: `its global ${i} starts as no constant number`};
-      }
-      at = value.end;
-      if (mutability !== mutable) continue;
-      const name = `${exportPrefix}global ${i}`;
-      entries.push([...nameBytes(name), exportKind.global, ...leb128Bytes(i)]);
-      state.globals.push({name, value: value.value});
+  for (const [i, {mutable, value}] of defined.globals.entries()) {
+    if (value === null) {
+      return {refused: `its global ${i} starts as no constant number`};
     }
+    if (!mutable) continue;
+    const name = `${exportPrefix}global ${i}`;
+    entries.push([...nameBytes(name), exportKind.global, ...leb128Bytes(i)]);
+    state.globals.push({name, value: value.value});
   }
   const tables = of(section.table);
   const tableCount = tables ? leb128(bytes, tables.contents).value : 0;

@@ -2,16 +2,31 @@
 // it defines and exports, made an import instead, and nothing else changed.
 // The worker then gives every run the same memory, zeroed first where the
 // runs before can have written (memory_layout.js), which is the state a
-// memory of the run's own would start in: the instance writes the data
-// segments into it as it would into a new one.  A new memory for
-// each run costs more than the run: the browser maps it afresh and faults
-// it in page by page, and collects the old ones.
+// memory of the run's own would start in once the data segments are in it:
+// a new instance writes them as it would into a new memory, and the one
+// instance kept for run after run has them written again by
+// KeptInstance.setBack.  A new memory for each run costs more than the run:
+// the browser maps it afresh and faults it in page by page, and collects
+// the old ones.  The section ids and the reading of a module's bytes that
+// the worker's other modules share are here too.
 
-const section = {
+/** The ids of the sections that the worker reads or writes. */
+export const section = {
   custom: 0,
   import: 2,
-  memory: 5
+  table: 4,
+  memory: 5,
+  global: 6,
+  export: 7,
+  start: 8,
+  element: 9,
+  data: 11
 };
+export const pageSize = 65536;
+export const valueType = {
+  i32: 0x7f
+};
+const mutable = 1;
 export const memoryImport = {
   module: 'env',
   name: 'memory'
@@ -99,6 +114,41 @@ export function constantAt(bytes, at) {
   }
   if (bytes[found.end] !== expressionEnd) return null;
   return {...found, end: found.end + 1};
+}
+
+/**
+ * A global that a module defines: its type, whether it can change, and its
+ * first value, null where that is no constant number.
+ * @typedef {{type: number, mutable: boolean, value: Constant | null}}
+ *     DefinedGlobal
+ */
+
+/**
+ * The globals that the module of those bytes defines, in order, up to and
+ * with the first whose first value is no constant number (where it ends
+ * cannot be told); or, for a module that imports a global, which would
+ * stand before them all among the globals, why they are not told.
+ * @param {Uint8Array} bytes
+ * @param {WebAssembly.Module} module those bytes compiled
+ * @returns {{globals: DefinedGlobal[]} | {refused: string}}
+ */
+export function globalsOf(bytes, module) {
+  if (WebAssembly.Module.imports(module).some(({kind}) => kind === 'global')) {
+    return {refused: 'it imports a global'};
+  }
+  /** @type {DefinedGlobal[]} */
+  const globals = [];
+  const found = sectionsOf(bytes).find(({id}) => id === section.global);
+  if (!found) return {globals};
+  const count = leb128(bytes, found.contents);
+  let at = count.end;
+  for (let i = 0; i < count.value; ++i) {
+    const value = constantAt(bytes, at + 2);
+    globals.push({type: bytes[at], mutable: bytes[at + 1] === mutable, value});
+    if (value === null) break;
+    at = value.end;
+  }
+  return {globals};
 }
 
 /** @param {number} value */

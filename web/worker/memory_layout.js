@@ -1,71 +1,125 @@
 // Where a run of the module can leave bytes in the memory that the worker
 // keeps, read from the module, so that only those are cleared before the next
 // run: each instance must start over a memory as a new one would, all zero
-// but for the data segments, which the instance writes itself.
+// but for the data segments, which KeptInstance.setBack (or a new instance)
+// writes again.
 //
-// The linker lays the memory out in order: the stack (linked to come first),
-// growing down from the stack pointer's first value towards 0, below which it
-// traps; the data segments; the statics that start as zero, which are in no
-// segment; and the heap, up to the end of the memory's first size, which the
-// linker rounds up to a page from the end of the statics.  Each run clears
-// all below the stack's top and the data's end, and of the rest the bytes up
-// to the furthest that the WASI calls wrote or were given to fill, with a
-// margin past them for what the program stores beside a buffer it read into
-// (a line's closing zero, the CR LF after it), and the last page, which holds
-// the statics laid out after the largest buffer and the heap.  That the
-// program writes nowhere in between, worker.test.js shows over runs of every
-// kind, beside the planted faults that it must catch.
+// The linker lays the memory out in order, and the module exports where
+// (see the wasm link options in CMakeLists.txt): the stack, linked to come
+// first, growing down from `__stack_pointer`'s first value towards 0, below
+// which it traps; the data segments; the statics that start as zero, which
+// are in no segment, up to `__data_end`; and the heap, from `__heap_base` to
+// the end of the memory.  Each run clears all below the stack's top and the
+// data's end; the page in which the statics end and everything after it,
+// the heap included; and of the statics between, the bytes up to the
+// furthest that the WASI calls wrote or gave the program to fill, and the
+// few that the program stores past a line it read.  Those statics are the
+// line's buffer, which only the WASI calls and the line's own processing
+// write, and what the linker puts after it, which must fit in the page in
+// which the statics end: worker.test.js holds the page's module to that
+// over runs of every kind, beside the planted faults that it must catch.
 
-import {constantAt, leb128, sectionsOf} from './memory_import.js';
-
-const section = {
-  global: 6,
-  data: 11
-};
-const i32 = 0x7f;
-const mutable = 1;
-const pageSize = 65536;
+import {constantAt, globalsOf, leb128, pageSize, section, sectionsOf, valueType} from './memory_import.js';
 
 /**
- * The bytes past the furthest that the WASI calls reached that a run clears
- * too.
+ * The bytes past the furthest that the WASI calls reached that a run can
+ * write, and that are cleared too.  Of what the program stores in the
+ * line's buffer past the bytes it read, its closing zero goes in place of
+ * the line feed or Ctrl-Z, or, where the input ended, in the room of the
+ * read that found the end; its vector stores stay within the bytes read;
+ * and the CR LF that goes out after the line starts in place of the line's
+ * own end, so its line feed may go one byte past the last read.
  */
-const pastReach = 4096;
+const pastReach = 1;
+
+/** The globals through which the linker tells the layout. */
+const linked = {
+  stackPointer: '__stack_pointer',
+  staticsEnd: '__data_end',
+  heapBase: '__heap_base'
+};
+const exportKindGlobal = 3;
 
 /**
- * Below `below`, the stack and the data segments: cleared whole; and each
- * data segment, where it goes and its bytes.
- * @typedef {{below: number, segments: {at: number, bytes: Uint8Array}[]}}
- *     Layout
+ * The index of each global that the module of those bytes exports, by its
+ * name.
+ * @param {Uint8Array} bytes
+ */
+function exportedGlobals(bytes) {
+  /** @type {Map<string, number>} */
+  const found = new Map();
+  const exports = sectionsOf(bytes).find(({id}) => id === section.export);
+  if (!exports) return found;
+  const count = leb128(bytes, exports.contents);
+  let at = count.end;
+  for (let i = 0; i < count.value; ++i) {
+    const size = leb128(bytes, at);
+    const name = new TextDecoder().decode(
+        bytes.subarray(size.end, size.end + size.value));
+    const kind = bytes[size.end + size.value];
+    const index = leb128(bytes, size.end + size.value + 1);
+    if (kind === exportKindGlobal) found.set(name, index.value);
+    at = index.end;
+  }
+  return found;
+}
+
+/**
+ * Below `below`, the stack and the data segments: cleared whole; from
+ * `tail`, the page in which the statics end and the heap: cleared whole;
+ * and each data segment, where it goes and its bytes.
+ * @typedef {{below: number, tail: number,
+ *     segments: {at: number, bytes: Uint8Array}[]}} Layout
  */
 
 /**
  * The layout of the memory of the module of those bytes, or why it cannot be
- * told: its stack pointer is the first global it defines, as the linker
- * makes it, which must be a mutable i32 set to a constant (and the module
- * must import no global that could stand before it); each data segment must
- * be active at a constant offset, at or above the stack's top, so that the
- * stack is first.
+ * told: it must export the linker's stack pointer, a mutable i32 set to a
+ * constant, and the statics' end and the heap's start, each a constant i32,
+ * the heap's at or above the statics'; each data segment must be active at a
+ * constant offset, at or above the stack's top, so that the stack is first,
+ * and end at or below the statics' end.
  * @param {Uint8Array} bytes
  * @param {WebAssembly.Module} module
  * @returns {Layout | {refused: string}}
  */
 export function layoutOf(bytes, module) {
-  if (WebAssembly.Module.imports(module).some(({kind}) => kind === 'global')) {
-    return {refused: 'it imports a global'};
+  const defined = globalsOf(bytes, module);
+  if ('refused' in defined) return defined;
+  const exported = exportedGlobals(bytes);
+  /**
+   * The first value of the i32 global exported as name, if it is one set to
+   * a constant and can change or not as told; else null.
+   * @param {string} name
+   * @param {boolean} mutable
+   */
+  const linkerValue = (name, mutable) => {
+    const index = exported.get(name);
+    const global = index === undefined ? undefined : defined.globals[index];
+    if (global === undefined || global.type !== valueType.i32 ||
+        global.mutable !== mutable || global.value?.type !== 'i32') {
+      return null;
+    }
+    return /** @type {number} */ (global.value.value) >>> 0;
+  };
+  const stackTop = linkerValue(linked.stackPointer, true);
+  if (stackTop === null) {
+    return {
+      refused: `it exports no ${linked.stackPointer} as the linker makes it`
+    };
+  }
+  const staticsEnd = linkerValue(linked.staticsEnd, false);
+  const heapBase = linkerValue(linked.heapBase, false);
+  if (staticsEnd === null || heapBase === null) {
+    return {
+      refused: `it exports no ${linked.staticsEnd} and ${
+          linked.heapBase} as the linker makes them`
+    };
+  }
+  if (heapBase < staticsEnd || staticsEnd < stackTop) {
+    return {refused: 'its stack, statics and heap are not in that order'};
   }
   const sections = sectionsOf(bytes);
-  const globals = sections.find(({id}) => id === section.global);
-  if (!globals) return {refused: 'it defines no global'};
-  const globalCount = leb128(bytes, globals.contents);
-  const [type, mutability] =
-      bytes.subarray(globalCount.end, globalCount.end + 2);
-  const stackPointer = constantAt(bytes, globalCount.end + 2);
-  if (globalCount.value === 0 || type !== i32 || mutability !== mutable ||
-      stackPointer?.type !== 'i32') {
-    return {refused: 'its first global is no stack pointer'};
-  }
-  const stackTop = /** @type {number} */ (stackPointer.value) >>> 0;
   let below = stackTop;
   /** @type {Layout['segments']} */
   const segments = [];
@@ -97,7 +151,12 @@ export function layoutOf(bytes, module) {
       at = size.end + size.value;
     }
   }
-  return {below, segments};
+  if (below > staticsEnd) {
+    return {refused: 'its data segments end past its statics'};
+  }
+  // The page in which the statics end, or where they end if that is 0.
+  const tail = Math.floor(Math.max(0, staticsEnd - 1) / pageSize) * pageSize;
+  return {below, tail, segments};
 }
 
 /**
@@ -111,7 +170,7 @@ export function layoutOf(bytes, module) {
  */
 export function clearedSpans(layout, reach, size) {
   if (layout === null) return [[0, size]];
-  const lastPage = Math.max(0, size - pageSize);
-  const low = Math.min(Math.max(layout.below, reach + pastReach), lastPage);
-  return [[0, low], [lastPage, size]];
+  const tail = Math.min(layout.tail, size);
+  const low = Math.min(Math.max(layout.below, reach + pastReach), tail);
+  return [[0, low], [tail, size]];
 }

@@ -3,13 +3,11 @@
 // one instance and one memory, set back before each run.
 
 import {KeptInstance, withStateExported} from './instance_state.js';
-import {memoryImport, withImportedMemory} from './memory_import.js';
+import {memoryImport, pageSize, withImportedMemory} from './memory_import.js';
 import {clearedSpans, layoutOf} from './memory_layout.js';
 import {unknownCall, wasiModule} from './wasi.js';
 
 /** @typedef {import('./wasi.js').WasiRun} WasiRun */
-
-const pageSize = 65536;
 
 export class Program {
   /**

@@ -88,8 +88,8 @@ export class WasiRun {
     /** @type {WebAssembly.Memory | null} */
     this.memory = null;
     // The end of the furthest bytes that the calls wrote in the memory, or
-    // gave the program to fill, since the memory was last cleared: the
-    // program, which clears it, sets it back to 0.
+    // gave the program to fill, since the memory was last cleared, as
+    // writable() notes it: the program, which clears it, sets it back to 0.
     this.reach = 0;
     // Views of the memory, made again only once a grown memory has a new
     // buffer.
@@ -138,11 +138,36 @@ export class WasiRun {
   }
 
   /**
-   * Notes that the calls write the memory up to end.
-   * @param {number} end
+   * The bytes [at, at + size) of the memory, for a call to write or to give
+   * the program to fill, noted as reached: the calls write the memory
+   * through these alone (the views above are for reading), so that none
+   * writes past what the worker clears after the run.
+   * @param {number} at
+   * @param {number} size
    */
-  reaches(end) {
-    if (end > this.reach) this.reach = end;
+  writable(at, size) {
+    if (at + size > this.reach) this.reach = at + size;
+    return this.bytes().subarray(at, at + size);
+  }
+
+  /**
+   * Writes value as the 4 bytes at `at`, noted as writable() notes them.
+   * @param {number} at
+   * @param {number} value
+   */
+  setUint32(at, value) {
+    if (at + 4 > this.reach) this.reach = at + 4;
+    this.view().setUint32(at, value, true);
+  }
+
+  /**
+   * Writes value as the 8 bytes at `at`, noted as writable() notes them.
+   * @param {number} at
+   * @param {bigint} value
+   */
+  setBigUint64(at, value) {
+    if (at + 8 > this.reach) this.reach = at + 8;
+    this.view().setBigUint64(at, value, true);
   }
 
   /**
@@ -156,7 +181,7 @@ export class WasiRun {
 
   /**
    * Each of the count buffers that a list at iovs describes, as a view into
-   * the memory.
+   * the memory, to read.
    * @param {number} iovs
    * @param {number} count
    */
@@ -183,8 +208,10 @@ export class WasiRun {
       fd_read(fd, iovs, count, readPointer) {
         if (fd !== standardInput) return errno.badf;
         const bytes = input();
-        const buffers = run.buffers(iovs, count);
-        const asked = buffers.reduce((sum, buffer) => sum + buffer.length, 0);
+        const v = run.view();
+        let asked = 0;
+        for (let i = 0; i < count; ++i)
+          asked += v.getUint32(iovs + 8 * i + 4, true);
         const windowEnd = run.offset + bytes.length;
         // Even a read that the window's bytes would answer in part ends the
         // run, so that each run reads as it would over the whole file.
@@ -197,8 +224,10 @@ export class WasiRun {
         let moved = 0;
         // The whole of each buffer is the program's to fill, whatever
         // this read puts there.
-        for (const buffer of buffers) {
-          run.reaches(buffer.byteOffset + buffer.length);
+        for (let i = 0; i < count; ++i) {
+          const buffer = run.writable(
+              v.getUint32(iovs + 8 * i, true),
+              v.getUint32(iovs + 8 * i + 4, true));
           const from = run.read - run.offset;
           const piece = bytes.subarray(from, from + buffer.length);
           buffer.set(piece);
@@ -206,8 +235,7 @@ export class WasiRun {
           moved += piece.length;
           if (piece.length < buffer.length) break;
         }
-        run.reaches(readPointer + 4);
-        run.view().setUint32(readPointer, moved, true);
+        run.setUint32(readPointer, moved);
         return errno.success;
       },
       /**
@@ -224,8 +252,7 @@ export class WasiRun {
           sink.add(buffer);
           moved += buffer.length;
         }
-        run.reaches(writtenPointer + 4);
-        run.view().setUint32(writtenPointer, moved, true);
+        run.setUint32(writtenPointer, moved);
         return errno.success;
       },
       // Offsets beyond the end are allowed, as in a file, and read nothing.
@@ -241,8 +268,7 @@ export class WasiRun {
         const to = BigInt(base) + offset;
         if (to < 0n) return errno.inval;
         run.read = Number(to);
-        run.reaches(newOffsetPointer + 8);
-        run.view().setBigUint64(newOffsetPointer, to, true);
+        run.setBigUint64(newOffsetPointer, to);
         return errno.success;
       },
       /** @param {number} status @returns {never} */
@@ -260,27 +286,28 @@ export class WasiRun {
         const subscriptionSize = 48;
         const eventSize = 32;
         const clockEvent = 0;
-        run.reaches(
-            Math.max(events + eventSize * count, eventCountPointer + 4));
+        const written = run.writable(events, eventSize * count);
+        const out =
+            new DataView(written.buffer, written.byteOffset, written.length);
         for (let i = 0; i < count; ++i) {
           const subscription = subscriptions + subscriptionSize * i;
-          const event = events + eventSize * i;
+          const event = eventSize * i;
           const type = v.getUint8(subscription + 8);
-          new Uint8Array(v.buffer, event, eventSize).fill(0);
-          v.setBigUint64(event, v.getBigUint64(subscription, true), true);
-          v.setUint8(event + 10, type);
+          written.fill(0, event, event + eventSize);
+          out.setBigUint64(event, v.getBigUint64(subscription, true), true);
+          out.setUint8(event + 10, type);
           if (type !== clockEvent) {
             const fd = v.getUint32(subscription + 16, true);
             if (!run.open(fd)) {
-              v.setUint16(event + 8, errno.badf, true);
+              out.setUint16(event + 8, errno.badf, true);
               continue;
             }
             const waiting =
                 fd === standardInput ? Math.max(0, run.size - run.read) : 0;
-            v.setBigUint64(event + 16, BigInt(waiting), true);
+            out.setBigUint64(event + 16, BigInt(waiting), true);
           }
         }
-        v.setUint32(eventCountPointer, count, true);
+        run.setUint32(eventCountPointer, count);
         return errno.success;
       },
     };
