@@ -20,6 +20,8 @@ import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {Worker} from 'node:worker_threads';
 
+import {headLength, workerAlone} from './pages.mjs';
+
 const split = process.argv.indexOf('--');
 const pagePaths = process.argv.slice(2, split < 0 ? undefined : split)
                       .map((name) => path.resolve(name));
@@ -43,7 +45,6 @@ const fileText =
     Array.from({length: runsInFile}, (_, i) => lines[i % lines.length])
         .join('\n') +
     '\n';
-const headLength = 120;
 
 // What the worker of a page needs: its bundle's source and the module.
 function workerOf(pagePath) {
@@ -66,13 +67,22 @@ parentPort.on('message', (data) => globalThis.onmessage({data}));
 `;
 
 // The milliseconds from the file's message to the message that ends its
-// runs, in a worker thread of the page's worker.
+// runs, in a worker thread of the page's worker.  The windows of the file
+// that the worker asks for are answered as the page answers them; a worker
+// handed the file's bytes whole asks for none.
 async function nodeRun({source, module}) {
   const thread = new Worker(
       `${threadPrelude}\n(0, eval)(${JSON.stringify(source)});`, {eval: true});
+  const file = new TextEncoder().encode(fileText);
   const answered = (done) => new Promise((resolve, reject) => {
+    thread.removeAllListeners('message');
     thread.on('error', reject);
     thread.on('message', (data) => {
+      if (data.type === 'read') {
+        const bytes = file.slice(data.from, data.to);
+        thread.postMessage(
+            {type: 'window', file: 1, bytes, why: ''}, [bytes.buffer]);
+      }
       if (done(data)) resolve();
     });
   });
@@ -84,44 +94,22 @@ async function nodeRun({source, module}) {
   thread.postMessage({type: 'lines', lines: ['warm up']});
   await finished;
   finished = answered((data) => data.type === 'runs' && data.done);
-  const file = new TextEncoder().encode(fileText);
   const start = performance.now();
-  thread.postMessage({type: 'file', file, id: 1, headLength});
+  thread.postMessage(
+      {type: 'file', file, size: file.length, id: 1, headLength});
   await finished;
   const spent = performance.now() - start;
   await thread.terminate();
   return spent;
 }
 
-// The same in a Worker of a browser's page.
-async function browserRun(browser, {source, module}) {
+// The same in a Worker of a browser's page, opened from its file.
+async function browserRun(browser, pagePath) {
   const page = await browser.newPage();
-  const spent =
-      await page.evaluate(async (source, module, fileText, headLength) => {
-        const worker = new Worker(
-            URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
-        const text = atob(module);
-        worker.postMessage({
-          type: 'module',
-          moduleBytes: Uint8Array.from(text, (c) => c.charCodeAt(0)),
-        });
-        const answered = (done) => new Promise((resolve) => {
-          worker.onmessage = (event) => {
-            if (done(event.data)) resolve();
-          };
-        });
-        let finished = answered((data) => data.type === 'results');
-        worker.postMessage({type: 'lines', lines: ['warm up']});
-        await finished;
-        const file = new TextEncoder().encode(fileText);
-        finished = answered((data) => data.type === 'runs' && data.done);
-        const start = performance.now();
-        worker.postMessage({type: 'file', file, id: 1, headLength});
-        await finished;
-        const spent = performance.now() - start;
-        worker.terminate();
-        return spent;
-      }, source, module, fileText, headLength);
+  await page.goto(pathToFileURL(pagePath).href);
+  const spent = await workerAlone(
+      {evaluateSource: (source) => page.evaluate(source)},
+      (text) => new TextEncoder().encode(text), fileText);
   await page.close();
   return spent;
 }
@@ -147,7 +135,7 @@ if (browserPaths.length > 0) {
       ...(engine === 'chromium' && {args: ['--no-sandbox']}),
     });
     browsers.push(browser);
-    hosts[engine] = (worker) => browserRun(browser, worker);
+    hosts[engine] = (worker, pagePath) => browserRun(browser, pagePath);
   }
 }
 
@@ -159,7 +147,7 @@ for (let round = 0; round < rounds; ++round) {
   const order = workers.map((_, i) => (i + round) % workers.length);
   for (const [host, run] of Object.entries(hosts)) {
     for (const i of order) {
-      const spent = await run(workers[i]);
+      const spent = await run(workers[i], pagePaths[i]);
       fastest[host][i] = Math.min(fastest[host][i] ?? Infinity, spent);
     }
   }
