@@ -50,6 +50,10 @@ export class FindBar {
     // Which end the last move went round from, told until the next.
     /** @type {'top' | 'bottom' | null} */
     this.wrapped = null;
+    // The move asked for, back or not, that waits for the search to go on
+    // far enough to answer it.
+    /** @type {boolean | null} */
+    this.waitingStep = null;
     this.slices = new FrameSlices(() => this.slice());
     this.toldAt = -Infinity;
     /** @type {ReturnType<typeof setTimeout> | undefined} */
@@ -130,6 +134,7 @@ export class FindBar {
     this.refused = typeof query === 'string' ? query : null;
     this.found.restart(typeof query === 'string' ? null : query);
     this.wrapped = null;
+    this.waitingStep = null;
     this.tell(true);
     this.slices.schedule();
   }
@@ -162,6 +167,10 @@ export class FindBar {
   }
 
   slice() {
+    if (this.waitingStep !== null) {
+      this.step(this.waitingStep);
+      return;
+    }
     const more = this.searchFor(sliceTime());
     this.tell(false);
     if (more) this.slices.schedule();
@@ -189,9 +198,16 @@ export class FindBar {
       this.tell(true);
       return;
     }
-    // A search begun this moment has its first slice now.
-    this.searchFor(sliceTime());
-    const to = found.step(list.keyboard.current, back);
+    // A search begun this moment has its first slice now.  Where the match
+    // to move to may lie past what it has searched, the move waits for the
+    // slices that search on.
+    const more = this.searchFor(sliceTime());
+    const to = found.step(list.keyboard.current, back, !more);
+    this.waitingStep = to === undefined ? back : null;
+    if (to === undefined) {
+      this.slices.schedule();
+      return;
+    }
     this.wrapped = to?.wrapped ? (back ? 'bottom' : 'top') : null;
     this.tell(true);
     if (to) list.keyboard.moveTo(to.index);

@@ -14,9 +14,12 @@ import {matches} from './find_rule.js';
  * @typedef {{key: string | FileRun, result: Result}} Ready
  */
 
-// The time is asked after this many entries: most take far less than it
-// costs to ask.
-const entriesBetweenChecks = 64;
+// The time is asked after this much work, counted as each piece of an
+// entry's output (which a search by text reads whole, up to
+// pieceCharacters each), and an entry of no more than one as one: most
+// short entries take far less than it costs to ask, and a slice goes on
+// past at most one long output.
+const workBetweenChecks = 64;
 
 export class Found {
   constructor() {
@@ -61,15 +64,18 @@ export class Found {
   search(readyAt, due) {
     const {query} = this;
     if (query === null) return false;
-    for (let steps = 0;; ++steps) {
-      if (steps % entriesBetweenChecks === entriesBetweenChecks - 1 && due()) {
-        return true;
+    for (let work = 0;;) {
+      if (work >= workBetweenChecks) {
+        if (due()) return true;
+        work = 0;
       }
       const index = this.searched;
       const ready = readyAt(index);
       if (ready === null) return false;
       if (matches(query, index, ready.key, ready.result)) this.add(index);
       ++this.searched;
+      const {result} = ready;
+      work += 'pieces' in result ? Math.max(1, result.pieces.length) : 1;
     }
   }
 
@@ -106,13 +112,16 @@ export class Found {
    * at index: from the match the search is at, if it is that entry, else
    * from the entry itself, which a next match may be.  Past either end it
    * goes on from the other.  The entry found and whether it went round, or
-   * null if there is no match.
+   * null if there is no match; or undefined if the answer lies in entries
+   * not yet searched, unless `searchedAll` says every entry in so far has
+   * been: a match past the end of what was searched, or between it and the
+   * entry, would come before any that the search would go round to.
    * @param {number} index
    * @param {boolean} back
+   * @param {boolean} searchedAll
    */
-  step(index, back) {
+  step(index, back, searchedAll) {
     const {length} = this;
-    if (length === 0) return null;
     const onCurrent = this.current >= 0 && this.indices[this.current] === index;
     let to;
     if (back) {
@@ -121,6 +130,9 @@ export class Found {
       to = onCurrent ? this.current + 1 : this.firstFrom(index);
     }
     const wrapped = to < 0 || to >= length;
+    const unsearchedBefore = back && !onCurrent && this.searched < index;
+    if ((wrapped || unsearchedBefore) && !searchedAll) return undefined;
+    if (length === 0) return null;
     if (wrapped) to = back ? length - 1 : 0;
     this.current = to;
     return {index: this.indices[to], wrapped};

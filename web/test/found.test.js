@@ -43,7 +43,7 @@ test('finds as entries come in, and again from a change', () => {
   assert.deepEqual([indices(search), search.searched], [[0, 2, 3, 5], 6]);
   // The entries from 3 on are others now: what was found before stays, and
   // the match the search was at goes if it is gone.
-  search.step(3, false);
+  search.step(3, false, true);
   assert.equal(search.current, 2);
   search.changedFrom(3);
   assert.deepEqual(
@@ -91,7 +91,7 @@ test('next and previous from an entry, round past each end', () => {
   ];
   for (const {from, back, to, wrapped} of cases) {
     assert.deepEqual(
-        found(texts, 'cat').step(from, back), {index: to, wrapped},
+        found(texts, 'cat').step(from, back, true), {index: to, wrapped},
         `from ${from}${back ? ' back' : ''}`);
   }
   // From the match moved to, on to the next each time, and round.
@@ -99,16 +99,64 @@ test('next and previous from an entry, round past each end', () => {
   const moves = [];
   let at = 0;
   for (const back of [false, false, false, false, true, true, true]) {
-    const step = search.step(at, back);
+    const step = search.step(at, back, true);
     at = step.index;
     moves.push(step.wrapped ? `${at} round` : at);
   }
   assert.deepEqual(moves, [2, 5, 9, '2 round', '9 round', 5, 2]);
   // One match is the next from itself, round the end.
   const one = found(['a dog', 'the cat'], 'cat');
-  assert.deepEqual(one.step(1, false), {index: 1, wrapped: false});
-  assert.deepEqual(one.step(1, false), {index: 1, wrapped: true});
-  assert.equal(found(texts, 'bird').step(0, false), null);
+  assert.deepEqual(one.step(1, false, true), {index: 1, wrapped: false});
+  assert.deepEqual(one.step(1, false, true), {index: 1, wrapped: true});
+  assert.equal(found(texts, 'bird').step(0, false, true), null);
+});
+
+test('a move past what was searched waits for the search to go on', () => {
+  // Matches at 7 and 507 of 1,000 entries, searched up to 383.
+  const texts = Array.from(
+      {length: 1000}, (_, i) => [7, 507].includes(i) ? 'the cat' : 'a dog');
+  const search = new Found();
+  search.restart(queryOf('text', 'cat'));
+  search.search(entries(texts, 383), never);
+  const cases = [
+    // On from 100 the next match may be past 383, and back from 450 one
+    // may lie between 383 and 450: neither goes round, nor to 7, yet.
+    {from: 100, back: false, waits: true},
+    {from: 450, back: true, waits: true},
+    // Before 383 the next and the one before are known.
+    {from: 0, back: false, to: 7, wrapped: false},
+    {from: 300, back: true, to: 7, wrapped: false},
+    // Back past the first match goes round to the last, which is not known.
+    {from: 5, back: true, waits: true},
+  ];
+  for (const {from, back, waits, to, wrapped} of cases) {
+    assert.deepEqual(
+        search.step(from, back, false),
+        waits ? undefined : {index: to, wrapped},
+        `from ${from}${back ? ' back' : ''}`);
+  }
+  // Once every entry in has been searched, each has its answer.
+  search.search(entries(texts), never);
+  assert.deepEqual(search.step(100, false, true), {index: 507, wrapped: false});
+  assert.deepEqual(search.step(450, true, true), {index: 7, wrapped: false});
+});
+
+test('asks the time after each long output, and after many short ones', () => {
+  // Outputs of 40 pieces each, as a result of more than a megabyte comes,
+  // and of one piece each.
+  const long = Array(40).fill('x'.repeat(32768));
+  const cases = [[long, 2], ['a dog', 64]];
+  for (const [output, perCheck] of cases) {
+    const search = new Found();
+    search.restart(queryOf('text', 'cat'));
+    const ready = (index) => index < 1000 ? {
+      key: `line ${index}`,
+      result: {status: 0, pieces: [output].flat(), ended: true}
+    } :
+                                            null;
+    assert.equal(search.search(ready, () => true), true);
+    assert.equal(search.searched, perCheck, `${perCheck}`);
+  }
 });
 
 test('keeps millions of matches as their indices', () => {
@@ -123,5 +171,5 @@ test('keeps millions of matches as their indices', () => {
   assert.equal(search.length, count);
   assert.equal(search.indices[count - 1], count - 1);
   assert.deepEqual(
-      search.step(count - 1, false), {index: count - 1, wrapped: false});
+      search.step(count - 1, false, true), {index: count - 1, wrapped: false});
 });

@@ -17,7 +17,9 @@ const ctrlZ = 0x1a;
 // holds that more than three times over, so that the run cut off at a
 // window's end, and made again over the next window, from its own start, is
 // one run in 4 MiB of them, while the worker holds a few MiB of the file,
-// however large.
+// however large.  Only a run that reads further itself, over a line of
+// more carriage returns than that, needs a window as large as its line,
+// which reachFurther makes by doubling.
 export const fileWindowBytes = 4 << 20;
 
 /** @typedef {import('../shared/messages.js').Result} Result */
