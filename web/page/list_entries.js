@@ -32,7 +32,7 @@ export class ListEntries {
     // The entry whose result's pieces still come, or -1.
     this.growing = -1;
     /** @type {Record<Kind, number>} */
-    this.counts = {running: 0, decoded: 0, unanswered: 0};
+    this.countsShown = {running: 0, decoded: 0, unanswered: 0};
   }
 
   /** How many entries are taken in. */
@@ -77,12 +77,12 @@ export class ListEntries {
         ++this.showFrom;
         continue;
       } else {
-        --this.counts[kinds[this.kindCodes[index]]];
+        --this.countsShown[kinds[this.kindCodes[index]]];
       }
       this.keys[index] = key;
       this.results[index] = result;
       this.kindCodes[index] = kindCode(result);
-      ++this.counts[kinds[this.kindCodes[index]]];
+      ++this.countsShown[kinds[this.kindCodes[index]]];
       // An entry whose result still grows may have been given another.
       if (result !== undefined && stillGrows(result)) {
         this.growing = index;
@@ -107,7 +107,7 @@ export class ListEntries {
   /** @param {number} length */
   truncate(length) {
     for (let i = length; i < this.length; ++i) {
-      --this.counts[kinds[this.kindCodes[i]]];
+      --this.countsShown[kinds[this.kindCodes[i]]];
     }
     this.keys.length = length;
     this.results.length = length;

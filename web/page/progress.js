@@ -50,7 +50,11 @@ export class Progress {
   tell() {
     const {summary, box, bar, count: countText, buttons} = this.elements;
     const {file} = this.work;
-    const {decoded, unanswered} = this.list.counts;
+    // Two moments on purpose: the counts are of what the list has shown,
+    // which takes the work in by slices, so that the progress and the
+    // outcome read out never run ahead of the list; the buttons go by what
+    // the work holds now, as a copy or a save takes it.
+    const {decoded, unanswered} = this.list.countsShown;
     const count = this.work.count();
     const running = file ? file.stillRuns() : count > decoded + unanswered;
     // Every result is in, but pieces of one may be still to show.

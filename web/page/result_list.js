@@ -81,9 +81,12 @@ export class ResultList {
     return this.entries.length;
   }
 
-  /** How many of the entries taken in are of each kind. */
-  get counts() {
-    return this.entries.counts;
+  /**
+   * How many of the entries shown are of each kind: what the list has taken
+   * in, which may lag what the work holds.
+   */
+  get countsShown() {
+    return this.entries.countsShown;
   }
 
   /**

@@ -3,11 +3,12 @@
 // whose runs show instead of the lines' until the lines are edited.  Newer
 // work replaces older: what the worker sends of older work is let go.
 
-import {readFromWorker, stillGrows} from '../shared/messages.js';
+import {readFromWorker, sameResult, stillGrows} from '../shared/messages.js';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').Decoded} Decoded */
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
+/** @typedef {import('../shared/messages.js').ResultId} ResultId */
 /**
  * An entry shown: its key, the line's text or the file's run, and its
  * result, undefined until it has one.
@@ -77,7 +78,10 @@ export class Work {
     /** @type {OpenedFile | null} */
     this.file = null;
     this.filesOpened = 0;
-    /** @type {Decoded | null} the result whose pieces still come */
+    /**
+     * The result whose pieces still come, and what names it.
+     * @type {{of: ResultId, result: Decoded} | null}
+     */
     this.growing = null;
   }
 
@@ -139,7 +143,8 @@ export class Work {
   /**
    * Takes in a message from the worker: the index of the first entry whose
    * result it changed, or null for none shown.  A message late for the file
-   * it names is let go before it changes anything.
+   * it names, or pieces of a result other than the one growing, are let go
+   * before they change anything.
    * @param {unknown} data
    * @returns {number | null}
    */
@@ -148,11 +153,14 @@ export class Work {
       pieces: (message) => this.morePieces(message),
       runs: (message) => {
         if (this.lateFor(message.file)) return null;
-        this.resultsArrived(message.runs.map((run) => run.result));
+        const {file} = message;
+        this.resultsArrived(
+            message.runs.map((run) => [{file, from: run.from}, run.result]));
         return this.fileRuns(message);
       },
       results: (message) => {
-        this.resultsArrived(message.results.map(([, result]) => result));
+        this.resultsArrived(
+            message.results.map(([line, result]) => [{line}, result]));
         return this.lineResults(message);
       },
       // The worker's answer to a stop: the file's runs are let go already.
@@ -174,8 +182,16 @@ export class Work {
    * @param {number} id
    */
   lateFor(id) {
-    const {file} = this;
-    return !file || file.id !== id || !file.stillRuns();
+    return this.replacedFile(id) || !this.file?.stillRuns();
+  }
+
+  /**
+   * Whether the file of that id is no longer the one shown: one opened
+   * since, or an edit, replaced it.
+   * @param {number} id
+   */
+  replacedFile(id) {
+    return this.file?.id !== id;
   }
 
   /**
@@ -191,24 +207,31 @@ export class Work {
 
   /**
    * A result whose pieces go on in messages of their own comes last in its
-   * message, and those messages follow it at once.
-   * @param {Result[]} arrived
+   * message.
+   * @param {[ResultId, Result][]} arrived
    */
   resultsArrived(arrived) {
-    this.growing = arrived.find(stillGrows) ?? this.growing;
+    const found = arrived.find(([, result]) => stillGrows(result));
+    if (found)
+      this.growing = {of: found[0], result: /** @type {Decoded} */ (found[1])};
   }
 
   /**
+   * Adds the pieces to the result they name if it is the one growing.  Any
+   * other has none to go on: it was let go as late, or ended.  A file's run
+   * taken in still takes its pieces once the file is stopped or used up, so
+   * that it shows whole; not once another file or an edit replaced the file.
    * @param {import('../shared/messages.js').PiecesMessage} message
    * @returns {null}
    */
   morePieces(message) {
-    // Pieces of a result let go as late have none to go on.
     const {growing} = this;
-    if (!growing) return null;
-    growing.pieces.push(...message.pieces);
+    const {of} = message;
+    if (!growing || !sameResult(growing.of, of)) return null;
+    if ('file' in of && this.replacedFile(of.file)) return null;
+    growing.result.pieces.push(...message.pieces);
     if (message.last) {
-      growing.rest = false;
+      growing.result.rest = false;
       this.growing = null;
     }
     return null;

@@ -5,7 +5,8 @@
 // of its work with the lines' results or the file's runs, cut into messages
 // short enough that the page takes each in as a short task: a long decoded
 // result goes with its first pieces and is marked `rest`, and the rest follow
-// at once in messages of their own, the last one marked so.
+// at once in messages of their own, each naming the result it goes on, the
+// last one marked so.
 
 /**
  * What a run gave: a decoded result, escaped as the copy holds it, in
@@ -24,6 +25,24 @@
  * @returns {result is Decoded}
  */
 export const stillGrows = (result) => 'rest' in result && result.rest === true;
+
+/**
+ * Which result the pieces of a message go on, by what the page and the
+ * worker both know of it: a line's text, whose result the page keeps by it,
+ * or the file of that id and the byte offset where the run began, which no
+ * other run of the file begins at (each moves the file on, or ends it).
+ * @typedef {{line: string} | {file: number, from: number}} ResultId
+ */
+
+/**
+ * Whether the two name the same result.
+ * @param {ResultId} one
+ * @param {ResultId} other
+ */
+export function sameResult(one, other) {
+  if ('line' in one) return 'line' in other && one.line === other.line;
+  return 'file' in other && one.file === other.file && one.from === other.from;
+}
 
 /**
  * A run over a file: the byte offset where it began, and the number of the
@@ -59,16 +78,17 @@ export const stillGrows = (result) => 'rest' in result && result.rest === true;
 /**
  * From the worker: results of lines, with their lines; runs over the file
  * of that id, and whether it is used up after them; or the next pieces of
- * the last result marked `rest`; or the answer to a stop, sent once the file
- * is dropped, after which no run of it comes; or, for the file of that id,
- * the window of its bytes from `from` to `to` that the runs wait for; or
- * that it could not be read on past its last run, and why, after which no
+ * the result named, which came marked `rest`; or the answer to a stop, sent
+ * once the file is dropped, after which no run of it comes; or, for the file of
+ * that id, the window of its bytes from `from` to `to` that the runs wait for;
+ * or that it could not be read on past its last run, and why, after which no
  * run of it comes either.
  * @typedef {[string, Result]} LineResult
  * @typedef {{type: 'results', results: LineResult[]}} ResultsMessage
  * @typedef {{type: 'runs', file: number, runs: FileRun[], done: boolean}}
  *     RunsMessage
- * @typedef {{type: 'pieces', pieces: string[], last: boolean}} PiecesMessage
+ * @typedef {{type: 'pieces', of: ResultId, pieces: string[], last: boolean}}
+ *     PiecesMessage
  * @typedef {{type: 'stopped'}} StoppedMessage
  * @typedef {{type: 'read', file: number, from: number, to: number}}
  *     ReadMessage
@@ -118,8 +138,12 @@ export const resultsMessage = (results) => ({type: 'results', results});
  */
 export const runsMessage = (file, runs, done) =>
     ({type: 'runs', file, runs, done});
-/** @param {string[]} pieces @param {boolean} last @returns {PiecesMessage} */
-export const piecesMessage = (pieces, last) => ({type: 'pieces', pieces, last});
+/**
+ * @param {ResultId} of @param {string[]} pieces @param {boolean} last
+ * @returns {PiecesMessage}
+ */
+export const piecesMessage = (of, pieces, last) =>
+    ({type: 'pieces', of, pieces, last});
 /** @returns {StoppedMessage} */
 export const stoppedMessage = () => ({type: 'stopped'});
 /**

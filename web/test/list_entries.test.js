@@ -43,20 +43,20 @@ test('counts kept as entries come, change and are cut', () => {
   // The last, not run yet, adds no entry.
   assert.deepEqual(takeAll(list), [0, 1]);
   assert.equal(list.length, 2);
-  assert.deepEqual(list.counts, {running: 0, decoded: 1, unanswered: 1});
+  assert.deepEqual(list.countsShown, {running: 0, decoded: 1, unanswered: 1});
   // A line edited above: its entry is running again, in the place of one
   // there; the entries that did not change are not told of.
   work.entries[0] = {key: 'z', result: undefined};
   list.changedFrom(0);
   assert.deepEqual(takeAll(list), [0]);
   assert.deepEqual(list.keys, ['z', 'b']);
-  assert.deepEqual(list.counts, {running: 1, decoded: 0, unanswered: 1});
+  assert.deepEqual(list.countsShown, {running: 1, decoded: 0, unanswered: 1});
   // The work cut to one entry.
   work.entries.length = 1;
   list.changedFrom(1);
   assert.deepEqual(takeAll(list), []);
   assert.equal(list.length, 1);
-  assert.deepEqual(list.counts, {running: 1, decoded: 0, unanswered: 0});
+  assert.deepEqual(list.countsShown, {running: 1, decoded: 0, unanswered: 0});
   assert.equal(list.upToDate(), true);
 });
 
@@ -97,5 +97,5 @@ test(
       assert.deepEqual(taken, [0, 1, 2, 3]);
       assert.equal(list.upToDate(), false);
       assert.deepEqual(takeAll(list), [4, 5, 6, 7, 8, 9]);
-      assert.equal(list.counts.decoded, 10);
+      assert.equal(list.countsShown.decoded, 10);
     });

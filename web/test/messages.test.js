@@ -27,6 +27,7 @@ const unanswered = {
 function lineMessages(results) {
   return messagesOf(
       results, ([, result]) => result, ([line], result) => [line, result],
+      ([line]) => ({line}),
       (part) => part.length > 0 ? resultsMessage(part) : null);
 }
 
@@ -84,11 +85,13 @@ describe('a slice of lines in messages', () => {
 
 describe('a file\'s runs in messages', () => {
   test('late runs are let go; the last message says the file is done', () => {
-    const run = (result, at) =>
-        ({head: 'x', headBytes: 1, size: 1, result, at, skippedTo: null});
-    const runs = [run(decoded(2 * messageCharacters), 2), run(unanswered, 4)];
+    const run = (result, from, at) =>
+        ({from, head: 'x', headBytes: 1, size: 1, result, at, skippedTo: null});
+    const runs =
+        [run(decoded(2 * messageCharacters), 0, 2), run(unanswered, 2, 4)];
     const messages = (id, done) => messagesOf(
         runs, (entry) => entry.result, (entry, result) => ({...entry, result}),
+        (entry) => ({file: id, from: entry.from}),
         (part, last) => runsMessage(id, part, done && last));
     const sent = messages(2, true);
     assert.deepEqual(
@@ -130,13 +133,19 @@ describe('each message read by its type', () => {
       readFromWorker, fromWorker, resultsMessage([['a', unanswered]]), 'results'
     ],
     [readFromWorker, fromWorker, runsMessage(3, [], true), 'runs'],
-    [readFromWorker, fromWorker, piecesMessage(['x'], false), 'pieces'],
+    [
+      readFromWorker, fromWorker, piecesMessage({line: 'a'}, ['x'], false),
+      'pieces'
+    ],
     [readFromWorker, fromWorker, stoppedMessage(), 'stopped'],
     [readFromWorker, fromWorker, unreadMessage(3, 'gone'), 'unread'],
     [readFromWorker, fromWorker, readMessage(3, 0, 10), 'read'],
     // An empty list is still a message of its kind.
     [readToWorker, toWorker, linesMessage([]), 'lines'],
-    [readFromWorker, fromWorker, piecesMessage([], true), 'pieces'],
+    [
+      readFromWorker, fromWorker, piecesMessage({file: 3, from: 0}, [], true),
+      'pieces'
+    ],
   ];
   for (const [read, handlers, message, name] of cases) {
     test(`${JSON.stringify(message)} goes to ${name}`, () => {

@@ -220,7 +220,7 @@ describe('the results in so far, from the top', () => {
         false));
     assert.equal(work.resultsIn(), 1);
     assert.equal(work.wholeAt(1), false);
-    work.received(piecesMessage(['y'], true));
+    work.received(piecesMessage({file: work.file.id, from: 1}, ['y'], true));
     assert.equal(work.resultsIn(), 2);
   });
 
@@ -254,17 +254,18 @@ describe('a message that comes too late or belongs to nothing', () => {
       assert.equal(work.received(runsMessage(id, [run], false)), null);
       assert.equal(work.growing, null, 'a late result taken as growing');
       assert.equal(work.count(), shown);
-      assert.equal(work.received(piecesMessage(['y'], true)), null);
+      assert.equal(
+          work.received(piecesMessage({file: id, from: 1}, ['y'], true)), null);
       assert.deepEqual(run.result.pieces, ['x']);
     });
   }
 
   test('pieces with no result growing are let go', () => {
     const work = new Work();
-    assert.equal(work.received(piecesMessage(['x'], true)), null);
+    assert.equal(work.received(piecesMessage({line: 'a'}, ['x'], true)), null);
     work.edit('a');
     work.received(resultsMessage([['a', result]]));
-    assert.equal(work.received(piecesMessage(['x'], false)), null);
+    assert.equal(work.received(piecesMessage({line: 'a'}, ['x'], false)), null);
     assert.equal(work.wholeAt(0), true);
   });
 
@@ -273,10 +274,62 @@ describe('a message that comes too late or belongs to nothing', () => {
     const {id} = work.openFile('f', 10);
     const run = fileRun(2, grows());
     work.received(runsMessage(id, [run], false));
-    work.received(piecesMessage(['y'], false));
-    work.received(piecesMessage(['z'], true));
+    work.received(piecesMessage({file: id, from: 1}, ['y'], false));
+    work.received(piecesMessage({file: id, from: 1}, ['z'], true));
     assert.deepEqual(run.result.pieces, ['x', 'y', 'z']);
     assert.equal(work.wholeAt(0), true);
+  });
+
+  // A line 'a' and a file's run from byte 1 grow; what happens between
+  // their first pieces and the next, which name them, and whether those
+  // next pieces still go on.
+  const between = [
+    ['nothing, for the line', 'line', () => {}, true],
+    ['an edit that keeps the line', 'line', (work) => work.edit('b\na'), true],
+    ['nothing, for the run', 'file', () => {}, true],
+    ['the file stopped', 'file', (work) => work.stop(), true],
+    [
+      'the file used up', 'file',
+      (work) => work.received(runsMessage(work.file.id, [], true)), true
+    ],
+    ['a file opened since', 'file', (work) => work.openFile('g', 10), false],
+    ['lines edited in since', 'file', (work) => work.edit('a'), false],
+  ];
+  for (const [title, kind, meanwhile, taken] of between) {
+    test(`pieces after ${title} ${taken ? 'go on' : 'are let go'}`, () => {
+      const work = new Work();
+      const grown = grows();
+      let of ;
+      if (kind === 'line') {
+        work.edit('a');
+        work.received(resultsMessage([['a', grown]]));
+        of = {line: 'a'};
+      } else {
+        const {id} = work.openFile('f', 10);
+        work.received(runsMessage(id, [fileRun(2, grown)], false));
+        of = {file: id, from: 1};
+      }
+      meanwhile(work);
+      work.received(piecesMessage(of, ['y'], true));
+      assert.deepEqual(grown.pieces, taken ? ['x', 'y'] : ['x']);
+      assert.equal(grown.rest, !taken);
+    });
+  }
+
+  test('pieces that name another result, or one ended, are let go', () => {
+    const work = new Work();
+    const {id} = work.openFile('f', 10);
+    const grown = grows();
+    work.received(runsMessage(id, [fileRun(1), fileRun(2, grown)], false));
+    for (const other
+             of [{file: id, from: 0}, {file: id + 1, from: 1}, {line: 'a'}]) {
+      work.received(piecesMessage(other, ['no'], true));
+    }
+    assert.deepEqual(grown.pieces, ['x']);
+    work.received(piecesMessage({file: id, from: 1}, ['y'], true));
+    work.received(piecesMessage({file: id, from: 1}, ['z'], true));
+    assert.deepEqual(grown.pieces, ['x', 'y']);
+    assert.equal(work.wholeAt(1), true);
   });
 
   test('one of a type the reader does not know is refused', () => {

@@ -88,6 +88,7 @@ export class Schedule {
       this.send(messagesOf(
           results, ([, result]) => result,
           ([line], result) => /** @type {LineResult} */ ([line, result]),
+          ([line]) => ({line}),
           (part) => part.length > 0 ? resultsMessage(part) : null));
       if (job.next < job.lines.length) this.scheduleSlice();
       return;
@@ -103,6 +104,7 @@ export class Schedule {
     if (fileRuns.length > 0 || done) {
       this.send(messagesOf(
           fileRuns, (run) => run.result, (run, result) => ({...run, result}),
+          (run) => ({file: id, from: run.from}),
           (part, last) => runsMessage(id, part, done && last)));
     }
     if (job.done) {

@@ -6,6 +6,7 @@ import {piecesMessage} from '../shared/messages.js';
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').Decoded} Decoded */
 /** @typedef {import('../shared/messages.js').FromWorker} FromWorker */
+/** @typedef {import('../shared/messages.js').ResultId} ResultId */
 
 // Taking in a message costs the page a task as long as the message is big,
 // so a slice's results go in messages of at most about this many characters
@@ -36,15 +37,17 @@ function partsOf(pieces) {
  * where the next entry's pieces would make a message too long, and after an
  * entry whose pieces go on in messages of their own.  message(part, last)
  * makes a message of a part of the list, or null for none; withResult(entry,
- * result) is the entry with another result.  The entries are not changed.
+ * result) is the entry with another result; idOf(entry) names its result
+ * to the page.  The entries are not changed.
  * @template E
  * @param {E[]} list
  * @param {(entry: E) => Result} resultOf
  * @param {(entry: E, result: Result) => E} withResult
+ * @param {(entry: E) => ResultId} idOf
  * @param {(part: E[], last: boolean) => FromWorker | null} message
  * @returns {FromWorker[]}
  */
-export function messagesOf(list, resultOf, withResult, message) {
+export function messagesOf(list, resultOf, withResult, idOf, message) {
   /** @type {FromWorker[]} */
   const messages = [];
   /** @type {E[]} */
@@ -76,8 +79,9 @@ export function messagesOf(list, resultOf, withResult, message) {
     }
     part.push(withResult(entry, {...decoded, pieces: parts[0], rest: true}));
     close(false);
+    const of = idOf(entry);
     parts.slice(1).forEach((pieces, index) => {
-      messages.push(piecesMessage(pieces, index === parts.length - 2));
+      messages.push(piecesMessage(of, pieces, index === parts.length - 2));
     });
   }
   close(true);
