@@ -102,6 +102,9 @@ static_assert(every_clue_word([](const spelled_word& word) {
               }),
               "first_pass and word_fits screen for clue words of no more "
               "than two lengths");
+static_assert(fewest_letters >= 3,
+              "may_start_clue_word looks at the third letter of every clue "
+              "word");
 
 unsigned char shifted(unsigned char byte) {
   if (is_separator(byte)) return byte;
