@@ -138,7 +138,8 @@ int first_pass(const unsigned char* line, line_length length) {
       last_look + (vector_bytes - 1) +
           static_cast<int>(std::max(most_letters - 1, std::size_t{2})));
   line_length position = 1;
-  for (; length - position >= reach; position += group) {
+  for (; length - position >= reach && first != first_of_passes;
+       position += group) {
     // Bit j: line[position - 1 + j] is bound for the letters.
     const std::uint64_t letter = letter_bits(line + position - bits_before);
     // No word ends among letters alone.
@@ -189,7 +190,7 @@ int first_pass(const unsigned char* line, line_length length) {
             first_pass_at(line, at + std::countr_zero(found), length, first);
     }
   }
-  for (; position < length; ++position)
+  for (; position < length && first != first_of_passes; ++position)
     if (!bound_for_letters(line[position - 1]))
       first = first_pass_at(line, position, length, first);
   return first;
