@@ -1,8 +1,8 @@
 // Times decode_line on 1 MiB lines beside a pass that only adds one to every
 // byte, the least that any pass over the line must do, and beside the passes
 // made one by one, with the widest vectors that run here; then decode_line
-// with the vectors of each width side by side.  Prints the ratios at the
-// end.
+// with the vectors of each width side by side, on the samples and on English
+// lines that it has not just decoded.  Prints the ratios at the end.
 //
 // With --samples=FOLDER it writes the lines there instead, and those that
 // work the text streams, one file each with a line feed after it, for
@@ -110,6 +110,48 @@ void decode_with_width(benchmark::State& state) {
   choose_vector_width();
 }
 
+// Lines of English unlike each other, which decode_unseen takes in turn:
+// enough of them that the processor cannot learn their branches, as it
+// learns those of one line decoded over and over, and as a program, which
+// decodes its line once, never can.
+constexpr int unseen_lines = 16;
+
+const std::vector<line>& unseen_english() {
+  static const std::vector<line> made = [] {
+    std::vector<line> lines;
+    for (int i = 0; i < unseen_lines; ++i) {
+      lines.push_back(
+          shifted_english(1, english_seed + 1 + static_cast<unsigned>(i)));
+      lines.back().push_back(0);
+    }
+    return lines;
+  }();
+  return made;
+}
+
+// decode_line with the vectors of one width, the argument, on the next of
+// the unseen lines each time.
+void decode_unseen(benchmark::State& state) {
+  const auto width = static_cast<int>(state.range(0));
+  if (!vector_width_runs_here(width)) {
+    state.SkipWithError("this processor does not run these vectors");
+    return;
+  }
+  use_vector_width(width);
+  std::size_t next = 0;
+  line text;
+  for ([[maybe_unused]] auto _ : state) {
+    state.PauseTiming();
+    text = unseen_english()[next];
+    next = (next + 1) % unseen_english().size();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(decode_line(text.data(), length_of(text)));
+    benchmark::ClobberMemory();
+  }
+  state.counters["vector bytes"] = vector_width_bytes(width);
+  choose_vector_width();
+}
+
 BENCHMARK(add_one_pass)->DenseRange(0, 3);
 BENCHMARK(render_answer)->DenseRange(0, 3);
 BENCHMARK(whole_decode<decode_line>)->DenseRange(0, 3);
@@ -121,6 +163,7 @@ BENCHMARK(decode_with_width)
         benchmark::CreateDenseRange(0, 3, 1),
         benchmark::CreateDenseRange(0, vector_widths() - 1, 1),
     });
+BENCHMARK(decode_unseen)->DenseRange(0, vector_widths() - 1);
 
 void print_ratios(const fastest_reporter& fastest) {
   std::printf("\n%-18s %11s %11s %17s %17s %15s\n", "line", "add one us",
@@ -155,6 +198,16 @@ void print_ratios(const fastest_reporter& fastest) {
                       fastest.seconds(name, 0));
     std::printf("\n");
   }
+  std::printf("\n%-18s", "unseen english");
+  for (int width = 0; width < vector_widths(); ++width)
+    std::printf(" %15.1f", fastest.seconds("decode_unseen",
+                                           static_cast<std::size_t>(width)) *
+                               1e6);
+  for (int width = 1; width < vector_widths(); ++width)
+    std::printf(" %7.2f", fastest.seconds("decode_unseen",
+                                          static_cast<std::size_t>(width)) /
+                              fastest.seconds("decode_unseen", 0));
+  std::printf("\n");
 }
 
 }  // namespace

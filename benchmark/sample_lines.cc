@@ -35,9 +35,9 @@ line consonants_after(std::string_view start) {
   return text;
 }
 
-// Common English words in sentences, every letter moved on by `shift`
-// places, so that pass 26 - shift brings them back.
-line shifted_english(int shift) {
+}  // namespace
+
+line shifted_english(int shift, unsigned seed) {
   static constexpr std::string_view common[] = {
       "the",    "of",   "and",   "to",    "in",     "is",    "that",  "it",
       "was",    "for",  "on",    "are",   "with",   "as",    "this",  "be",
@@ -49,7 +49,7 @@ line shifted_english(int shift) {
       "time",   "has",  "look",  "two",   "more",   "write", "go",    "see",
       "number", "no",   "way",   "could", "people", "my",    "than",  "first",
       "water",  "been", "call",  "who",   "oil",    "its",   "now",   "find"};
-  std::mt19937 random(11);
+  std::mt19937 random(seed);
   line text;
   while (text.size() < mebibyte) {
     const int sentence = 4 + static_cast<int>(random() % 12);
@@ -65,26 +65,24 @@ line shifted_english(int shift) {
   return text;
 }
 
-}  // namespace
-
 std::vector<sample> decode_samples() {
   static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
   return {
       {"long_words", words(5, letters, 3)},
       {"brace_consonants", consonants_after("{")},
       {"pass_190", consonants_after("lzw{")},
-      {"english_pass_25", shifted_english(1)},
+      {"english_pass_25", shifted_english(1, english_seed)},
   };
 }
 
 std::vector<sample> stream_samples() {
   line returns;
   std::size_t column = 0;
-  for (const unsigned char c : shifted_english(1)) {
+  for (const unsigned char c : shifted_english(1, english_seed)) {
     returns.push_back(c);
     if (++column % 7 == 0) returns.push_back('\r');
   }
-  line tabs = shifted_english(25);
+  line tabs = shifted_english(25, english_seed);
   for (std::size_t i = 9; i < tabs.size(); i += 10) tabs[i] = '\t';
   line all_tabs(mebibyte, '\t');
   const std::string_view clue = "sgd ";

@@ -18,6 +18,12 @@ struct sample {
 // there can be, and English text, answered at pass 25.
 std::vector<sample> decode_samples();
 
+// Common English words in sentences made from `seed`, every letter moved on
+// by `shift` places, so that pass 26 - shift brings them back: the English
+// of the samples, from english_seed, or others like it.
+line shifted_english(int shift, unsigned seed);
+inline constexpr unsigned english_seed = 11;
+
 // Lines that work the text streams: the English line with a carriage return
 // after every seventh byte, English answered at pass 1 with a tab in every
 // tenth place, which that pass turns into a line feed, and a clue word

@@ -42,6 +42,9 @@ namespace {
 
 constexpr int letters = 26;
 constexpr int no_pass = last_pass + 1;
+// No pass comes before this one, so that once a clue word stands after it
+// the screen has its answer, whatever the rest of the line holds.
+constexpr int first_of_passes = 1;
 
 // Each clue word as the decoder takes it: letters, and the separator that
 // must follow them.
@@ -102,6 +105,9 @@ static_assert(every_clue_word([](const spelled_word& word) {
               }),
               "first_pass and word_fits screen for clue words of no more "
               "than two lengths");
+static_assert(fewest_letters >= 3,
+              "may_start_clue_word looks at the third letter of every clue "
+              "word");
 
 unsigned char shifted(unsigned char byte) {
   if (is_separator(byte)) return byte;
@@ -135,7 +141,8 @@ int first_pass_at(const unsigned char* line, line_length position,
   // The passes that bring the first byte to the lead letter are these modulo
   // 26, and no clue word can stand here before the first two are letters.
   const int turn = (lead - at[0] + 8 * letters) % letters;
-  const int earliest = std::max({1, letter_from(at[0]), letter_from(at[1])});
+  const int earliest =
+      std::max({first_of_passes, letter_from(at[0]), letter_from(at[1])});
   if (first_in_turn(earliest, turn) >= before) return before;
   for (const spelled_word& word : spelled_clue_words) {
     const auto size = static_cast<int>(word.spelling.size());

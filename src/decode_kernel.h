@@ -35,16 +35,35 @@ constexpr int latest_lead_pass = std::max(lead - '/', letters);
 static_assert(latest_lead_pass < std::numeric_limits<signed char>::max(),
               "may_start_clue_word compares these passes as signed bytes");
 
+// The places that a clue word's third letter is ahead of its first.
+template <std::size_t word>
+constexpr unsigned char third_apart =
+    places_apart(lead, spelled_clue_words[word].spelling[2]);
+
+// 0xFF where `apart` is the third_apart of some clue word.
+template <std::size_t... word>
+byte_vector some_third_apart(byte_vector apart,
+                             std::index_sequence<word...> /*words*/) {
+  return (as_mask(apart == third_apart<word>) | ...);
+}
+
 // 0xFF for each position from `at` on whose byte and the next, if both are
 // bound for the letters, become the two letters that begin every clue word
-// at the same pass, and at which the first pass that brings the lead letter
-// comes before `before`.  Reads at[0] to at[vector_bytes].
+// at the same pass, whose byte two on is as far ahead in the alphabet as
+// some clue word's third letter, and at which the first pass that brings the
+// lead letter comes before `before`.  With the third letter about one start
+// in two hundred passes at random, where one in 26 did with two, few enough
+// for a branch on what passes to be foreseen.  Reads at[0] to
+// at[vector_bytes + 1].
 byte_vector may_start_clue_word(const unsigned char* at, signed char before) {
   const byte_vector first = load(at);
   const byte_vector past_lead = as_mask(as_signed(first) >= lead);
   const byte_vector lead_from = lead - first + (past_lead & letters);
   return as_mask(places_apart(first, load(at + 1)) ==
                  places_apart(lead, second)) &
+         some_third_apart(
+             places_apart(first, load(at + 2)),
+             std::make_index_sequence<spelled_clue_words.size()>{}) &
          as_mask(as_signed(lead_from) < before);
 }
 
@@ -112,13 +131,15 @@ int first_pass(const unsigned char* line, line_length length) {
   // line[length]: the letter bits up to line[position - bits_before +
   // word_bits - 1], and the looks, which take a vector from each multiple of
   // vector_bytes in the group, up to the last letter of a longest clue word
-  // a vector on (word_fits; may_start_clue_word reads less).
+  // a vector on (word_fits), or its third (may_start_clue_word).
   constexpr int last_look = (group - 1) / vector_bytes * vector_bytes;
   constexpr int reach = std::max(
       word_bits - 1 - bits_before,
-      last_look + (vector_bytes - 1) + static_cast<int>(most_letters - 1));
+      last_look + (vector_bytes - 1) +
+          static_cast<int>(std::max(most_letters - 1, std::size_t{2})));
   line_length position = 1;
-  for (; length - position >= reach; position += group) {
+  for (; length - position >= reach && first != first_of_passes;
+       position += group) {
     // Bit j: line[position - 1 + j] is bound for the letters.
     const std::uint64_t letter = letter_bits(line + position - bits_before);
     // No word ends among letters alone.
@@ -141,15 +162,26 @@ int first_pass(const unsigned char* line, line_length length) {
     // answer: the passes it compares with it are at most latest_lead_pass.
     const auto before = static_cast<signed char>(
         std::min(first, int{std::numeric_limits<signed char>::max()}));
+    // The first look, at each part of the group that holds a word's shape,
+    // and then one branch on what it found for the whole group: on English
+    // nearly every group holds a short word, and a branch on each part's
+    // look was not to be foreseen.
+    const std::uint64_t words = short_words | long_words;
+    std::uint64_t may_start = 0;
+    for (int from = 0; from < group; from += vector_bytes)
+      if (((words >> from) & all_bits) != 0)
+        may_start |= std::uint64_t{bits(
+                         may_start_clue_word(line + position + from, before))}
+                     << from;
+    const std::uint64_t starts = words & may_start;
+    if (starts == 0) continue;
     for (int from = 0; from < group; from += vector_bytes) {
       const auto part = [from](std::uint64_t words) {
         return static_cast<vector_bits>(words >> from) & all_bits;
       };
-      const vector_bits starts = part(short_words | long_words);
-      if (starts == 0) continue;
-      const line_length at = position + from;
-      vector_bits found = starts & bits(may_start_clue_word(line + at, before));
+      vector_bits found = part(starts);
       if (found == 0) continue;
+      const line_length at = position + from;
       const word_fits fits(line + at);
       found &=
           (fits.shorter & part(short_words)) | (fits.longer & part(long_words));
@@ -158,7 +190,7 @@ int first_pass(const unsigned char* line, line_length length) {
             first_pass_at(line, at + std::countr_zero(found), length, first);
     }
   }
-  for (; position < length; ++position)
+  for (; position < length && first != first_of_passes; ++position)
     if (!bound_for_letters(line[position - 1]))
       first = first_pass_at(line, position, length, first);
   return first;

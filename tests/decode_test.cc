@@ -155,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"the cat", 26, "the cat"},
         // The earliest pass wins over a clue word already in the line.
         decode_case{"uif the.", 25, "the sgd."},
+        // And over one found first, screened far past it.
+        decode_case{"qeb " + std::string(300, 'b') + " sgd.", 1,
+                    "rfc " + std::string(300, 'c') + " the."},
         decode_case{"sgzs.", 1, "that."},
         decode_case{"sgd dmc.", 1, "the end."},
         // Bytes outside the lower-case letters climb at their own pace.
