@@ -1,7 +1,8 @@
 // Reads one line of text and writes it back, through the same text-stream
-// layer as unshift and with the same buffer: what a run of unshift costs
-// without the decoding, for benchmark/process.py.
+// layer as unshift, at the width it chooses, and with the same buffer: what a
+// run of unshift costs without the decoding, for benchmark/process.py.
 
+#include "decode.h"
 #include "text_stream.h"
 
 namespace {
@@ -12,6 +13,7 @@ unsigned char line_buffer[text_buffer_size(max_line)];
 }  // namespace
 
 int main() {
+  choose_vector_width();
   const read_result read =
       read_text_line(standard_input, line_buffer, max_line);
   if (read.status != read_status::line) return 1;

@@ -1,7 +1,7 @@
 // Times read_text_line and write_text_line on 1 MiB lines held in memory,
 // with and without carriage returns and line feeds, beside memcpy of the
-// same bytes, which any source or sink does at least; prints the ratios at
-// the end.
+// same bytes, which any source or sink does at least, with the vectors that
+// unshift chooses; prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "decode.h"
 #include "fastest_reporter.h"
 #include "sample_lines.h"
 #include "text_stream.h"
@@ -141,5 +142,6 @@ void print_ratios(const fastest_reporter& fastest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  choose_vector_width();
   return run_benchmarks(argc, argv, print_ratios);
 }

@@ -11,6 +11,7 @@
 
 #include "byte_vector.h"
 #include "clue_word.h"
+#include "text_stream.h"
 
 #if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
 #if __has_include(<sys/platform/x86.h>)
@@ -217,9 +218,12 @@ struct kernel {
   bool (*runs_here)();
   int (*first_pass)(const unsigned char* line, line_length length);
   void (*apply_passes)(unsigned char* line, line_length length, int passes);
+  // Whether the text streams compress and expand bytes at this width.
+  bool (*streams_compress_here)();
 };
 
 bool runs_everywhere() { return true; }
+bool runs_nowhere() { return false; }
 
 #if defined(UNSHIFT_WIDE_KERNELS) && defined(UNSHIFT_FEATURES_FROM_LIBC)
 // The C library has asked the processor and the system already, before
@@ -228,11 +232,16 @@ bool runs_everywhere() { return true; }
 // set is active there once the system also saves its registers.
 bool avx2_runs_here() { return CPU_FEATURE_ACTIVE(AVX2); }
 bool avx512_runs_here() { return CPU_FEATURE_ACTIVE(AVX512BW); }
+bool avx512_compress_runs_here() {
+  return CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) &&
+         CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(POPCNT);
+}
 #elif defined(UNSHIFT_WIDE_KERNELS)
 // The processor has the instructions of `features` (bits of cpuid leaf 7's
-// EBX), and the system keeps the registers of `state` across its switches
-// between programs, which the processor reports through XCR0.
-bool processor_runs(unsigned features, unsigned state) {
+// EBX) and `more_features` (of its ECX), and the system keeps the registers of
+// `state` across its switches between programs, which the processor reports
+// through XCR0.
+bool processor_runs(unsigned features, unsigned more_features, unsigned state) {
   unsigned a = 0;
   unsigned b = 0;
   unsigned c = 0;
@@ -246,7 +255,7 @@ bool processor_runs(unsigned features, unsigned state) {
   __asm__("xgetbv" : "=a"(saved), "=d"(saved_high) : "c"(0));
   if ((saved & state) != state) return false;
   return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 &&
-         (b & features) == features;
+         (b & features) == features && (c & more_features) == more_features;
 }
 
 // The registers' state in XCR0: the SSE and AVX registers, and AVX-512's
@@ -254,26 +263,37 @@ bool processor_runs(unsigned features, unsigned state) {
 constexpr unsigned sse_and_avx_state = 0x6;
 constexpr unsigned avx512_state = sse_and_avx_state | 0xE0;
 
-bool avx2_runs_here() { return processor_runs(1U << 5, sse_and_avx_state); }
+bool avx2_runs_here() { return processor_runs(1U << 5, 0, sse_and_avx_state); }
 
 // AVX-512F and AVX-512BW.
-bool avx512_runs_here() {
-  return processor_runs((1U << 16) | (1U << 30), avx512_state);
+constexpr unsigned avx512bw = (1U << 16) | (1U << 30);
+bool avx512_runs_here() { return processor_runs(avx512bw, 0, avx512_state); }
+
+// With BMI2 and AVX-512 VBMI2, and POPCNT (cpuid leaf 1's ECX).
+bool avx512_compress_runs_here() {
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  constexpr unsigned popcnt = 1U << 23;
+  return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & popcnt) != 0 &&
+         processor_runs(avx512bw | (1U << 8), 1U << 6, avx512_state);
 }
 #endif
 
 // Narrowest first.
 constexpr kernel kernels[] = {
     {vector_bytes, runs_everywhere, baseline::first_pass,
-     baseline::apply_passes},
+     baseline::apply_passes, runs_nowhere},
 #if defined(UNSHIFT_WIDE_KERNELS)
-    {avx2::vector_bytes, avx2_runs_here, avx2::first_pass, avx2::apply_passes},
+    {avx2::vector_bytes, avx2_runs_here, avx2::first_pass, avx2::apply_passes,
+     runs_nowhere},
     // At 64 bytes the screen took longer than at 32 on English and on long
     // words, where each group of positions holds a word's shape to look at;
     // the rendering takes a third less on lines of tabs.  So this width
     // screens with 32-byte vectors and renders with 64-byte ones.
     {avx512::vector_bytes, avx512_runs_here, avx2::first_pass,
-     avx512::apply_passes},
+     avx512::apply_passes, avx512_compress_runs_here},
 #endif
 };
 constexpr int kernel_count = static_cast<int>(std::size(kernels));
@@ -295,12 +315,15 @@ int vector_width_bytes(int width) { return kernels[width].bytes; }
 
 bool vector_width_runs_here(int width) { return kernels[width].runs_here(); }
 
-void use_vector_width(int width) { chosen = width; }
+void use_vector_width(int width) {
+  chosen = width;
+  use_compressing_text_streams(kernels[width].streams_compress_here());
+}
 
 void choose_vector_width() {
   int widest = kernel_count - 1;
   while (!kernels[widest].runs_here()) --widest;
-  chosen = widest;
+  use_vector_width(widest);
 }
 
 void apply_passes(unsigned char* line, line_length length, int passes) {

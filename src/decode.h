@@ -55,8 +55,9 @@ int vector_widths();
 int vector_width_bytes(int width);
 bool vector_width_runs_here(int width);
 
-// Decodes from here on with the vectors of `width`, which must run here.
-// Until a width is chosen, the decoder takes the narrowest.
+// Decodes from here on with the vectors of `width`, which must run here, and
+// sets the text streams' ways of moving bytes to those of that width.  Until
+// a width is chosen, the decoder and the text streams take the narrowest.
 void use_vector_width(int width);
 
 // Decodes from here on with the widest vectors that run here: once, at

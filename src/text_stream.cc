@@ -4,10 +4,16 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "byte_vector.h"
 #include "system.h"
+
+#if defined(UNSHIFT_VECTOR_EXTENSION) && defined(__x86_64__)
+#include <immintrin.h>
+#define UNSHIFT_COMPRESSING_STREAMS
+#endif
 
 namespace {
 
@@ -91,6 +97,64 @@ unsigned char* copy_in_runs(unsigned char* out, const unsigned char* in,
   return out + (vector_bytes - start);
 }
 
+// Set with the decoder's width of vectors, where the processor has AVX-512's
+// byte compress and expand (VBMI2): then the bytes of a line go 64 at a time
+// without a branch on what they hold, where the runs below branch on each
+// carriage return or line feed.
+bool compressing = false;
+
+#if defined(UNSHIFT_COMPRESSING_STREAMS)
+#define UNSHIFT_COMPRESS_TARGET \
+  __attribute__((target("avx512bw,avx512vbmi2,bmi2,popcnt")))
+
+constexpr std::ptrdiff_t compress_bytes = 64;
+
+// drop_carriage_returns from `in`, where out is behind in or at it, 64 bytes
+// at a time while they last: each block is stored whole at out, which reaches
+// no byte still to be loaded.  Returns where out ends, and leaves in where
+// the blocks stop.
+UNSHIFT_COMPRESS_TARGET unsigned char* compress_out_returns(
+    unsigned char* out, const unsigned char*& in, const unsigned char* to) {
+  const __m512i returns = _mm512_set1_epi8(static_cast<char>(carriage_return));
+  for (; to - in >= compress_bytes; in += compress_bytes) {
+    const __m512i bytes = _mm512_loadu_si512(in);
+    const __mmask64 kept = _mm512_cmpneq_epi8_mask(bytes, returns);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, bytes));
+    out += _mm_popcnt_u64(kept);
+  }
+  return out;
+}
+
+// The 32 bytes at text with a carriage return before each line feed, stored
+// as 64 bytes at out; returns where they end.  Each byte takes two places,
+// one for a carriage return that it may need and one for itself; dropping
+// the places not taken leaves the bits of the bytes that come from text.
+constexpr std::ptrdiff_t expand_bytes = 32;
+
+UNSHIFT_COMPRESS_TARGET unsigned char* expand_line_feeds(
+    unsigned char* out, const unsigned char* text) {
+  const __m256i bytes =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+  const auto feeds =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+          bytes, _mm256_set1_epi8(static_cast<char>(line_feed)))));
+  // A line of tabs, some passes on, is line feeds alone.
+  if (feeds == ~std::uint32_t{0}) {
+    _mm512_storeu_si512(out, _mm512_set1_epi16(static_cast<short>(
+                                 carriage_return | line_feed << 8)));
+    return out + 2 * expand_bytes;
+  }
+  constexpr std::uint64_t own_places = 0xAAAAAAAAAAAAAAAA;
+  const std::uint64_t taken = own_places | _pdep_u64(feeds, ~own_places);
+  const __mmask64 from_text = _pext_u64(own_places, taken);
+  _mm512_storeu_si512(
+      out, _mm512_mask_expand_epi8(
+               _mm512_set1_epi8(static_cast<char>(carriage_return)), from_text,
+               _mm512_castsi256_si512(bytes)));
+  return out + expand_bytes + _mm_popcnt_u32(feeds);
+}
+#endif
+
 // Moves the bytes of [from, to) other than carriage returns down to from, in
 // their order, and returns where they end.
 unsigned char* drop_carriage_returns(unsigned char* from, unsigned char* to) {
@@ -102,6 +166,12 @@ unsigned char* drop_carriage_returns(unsigned char* from, unsigned char* to) {
   // a vector behind, so that nothing is stored over bytes still to be read.
   // Until then, a vector with carriage returns goes byte by byte.
   const unsigned char* in = out;
+#if defined(UNSHIFT_COMPRESSING_STREAMS)
+  if (compressing) {
+    out = compress_out_returns(out, in, to);
+    return copy_without_returns(out, in, to);
+  }
+#endif
   for (; to - in >= runs_reach; in += vector_bytes) {
     const byte_vector bytes = load(in);
     const unsigned returns = bits(as_mask(bytes == carriage_return));
@@ -158,6 +228,18 @@ int write_with_returns(byte_sink sink, const unsigned char* text,
   // most twice a vector's bytes with their carriage returns, and a vector
   // more stored past them.
   constexpr std::size_t vector_room = 3 * std::size_t{vector_bytes};
+#if defined(UNSHIFT_COMPRESSING_STREAMS)
+  // Two pieces at a time, which measured faster on a line of tabs than one;
+  // what is left, less than two, goes in the runs below as it would.
+  if (compressing) {
+    for (; end - text >= 2 * expand_bytes; text += 2 * expand_bytes) {
+      if (const int error = make_room(4 * expand_bytes)) return error;
+      unsigned char* const out = expand_line_feeds(chunk + used, text);
+      used = static_cast<std::size_t>(
+          expand_line_feeds(out, text + expand_bytes) - chunk);
+    }
+  }
+#endif
   for (; end - text >= runs_reach; text += vector_bytes) {
     if (const int error = make_room(vector_room)) return error;
     unsigned char* out = chunk + used;
@@ -191,6 +273,8 @@ read_result input_ended(unsigned char* buffer, std::size_t stored,
 }
 
 }  // namespace
+
+void use_compressing_text_streams(bool compress) { compressing = compress; }
 
 const byte_source standard_input = {read_standard_input, nullptr};
 const byte_sink standard_output = {write_standard_output, nullptr};

@@ -87,4 +87,8 @@ read_result read_text_line(byte_source source, unsigned char* buffer,
 // that failed.
 int write_text_line(byte_sink sink, unsigned char* text, std::size_t size);
 
+// Whether the text streams move bytes with AVX-512's byte compress and
+// expand; use_vector_width sets it, as the width it chooses allows.
+void use_compressing_text_streams(bool compress);
+
 #endif

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memory_streams.h"
+#include "vector_widths.h"
 
 namespace {
 
@@ -131,10 +132,17 @@ read_case read_as_text(const std::string& input, std::size_t capacity) {
   return {{}, read_status::line, line};
 }
 
+// The text streams move bytes with the vectors of the width that the decoder
+// takes, where that width has ways of its own.
+class ReadTextLineAtEachWidth : public EachVectorWidth {};
+class WriteTextLineAtEachWidth : public EachVectorWidth {};
+UNSHIFT_OVER_EACH_VECTOR_WIDTH(ReadTextLineAtEachWidth);
+UNSHIFT_OVER_EACH_VECTOR_WIDTH(WriteTextLineAtEachWidth);
+
 // Carriage returns and the bytes that end a line at every place of lines
 // that span several vectors, in reads of every size, with what was read past
 // the line.
-TEST(ReadTextLine, DropsCarriageReturnsWhereverTheyStand) {
+TEST_P(ReadTextLineAtEachWidth, DropsCarriageReturnsWhereverTheyStand) {
   constexpr std::size_t capacity = 200;
   std::mt19937 random(20261213);
   for (int i = 0; i < 20000; ++i) {
@@ -289,7 +297,7 @@ std::string expand_line_feeds(const std::string& text) {
   return written + "\r\n";
 }
 
-TEST(WriteTextLine, WritesLongLinesWhole) {
+TEST_P(WriteTextLineAtEachWidth, WritesLongLinesWhole) {
   std::string text;
   for (int i = 0; i < 300000; ++i) text += i % 3 == 0 ? '\n' : 'a';
   const std::string all_feeds(100000, '\n');
@@ -306,7 +314,7 @@ TEST(WriteTextLine, WritesLongLinesWhole) {
 
 // Line feeds and zero bytes at every place of lines that span several
 // vectors.
-TEST(WriteTextLine, PutsACarriageReturnBeforeEveryLineFeed) {
+TEST_P(WriteTextLineAtEachWidth, PutsACarriageReturnBeforeEveryLineFeed) {
   std::mt19937 random(20261213);
   for (int i = 0; i < 20000; ++i) {
     std::string text(random() % 100, 'a');
@@ -324,7 +332,7 @@ TEST(WriteTextLine, PutsACarriageReturnBeforeEveryLineFeed) {
 // Runs of line feeds of every length up to a few vectors, from every place
 // of a vector, between other bytes: whole vectors of line feeds and the
 // vectors at either end of a run.
-TEST(WriteTextLine, PutsACarriageReturnBeforeEveryLineFeedOfARun) {
+TEST_P(WriteTextLineAtEachWidth, PutsACarriageReturnBeforeEveryLineFeedOfARun) {
   constexpr int most = 96;
   for (int before = 0; before < 40; ++before) {
     for (int run = 1; run <= most; ++run) {
