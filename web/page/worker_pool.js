@@ -1,0 +1,204 @@
+// The page's workers: a file's runs split among as many as it is worth, up
+// to the cores the browser reports, and their messages made one stream in
+// the file's order, as one worker would send them; lines typed or pasted
+// go to the first worker alone.  Each worker's window of the file is read
+// for it and answered to it; a stop, an edit or a new file drops every
+// part.  The workers are made as a file first needs them, each given the
+// module first.
+
+import {fileMessage, fileOf, moduleMessage, readFromWorker, stopMessage} from '../shared/messages.js';
+
+import {fileParts} from './file_parts.js';
+import {PartMerge} from './part_merge.js';
+import {WorkerLink} from './worker_link.js';
+
+/** @typedef {import('./file_parts.js').Part} Part */
+/** @typedef {import('../shared/messages.js').ToWorker} ToWorker */
+/** @typedef {import('../shared/messages.js').FromWorker} FromWorker */
+/** @typedef {import('../shared/messages.js').ReadMessage} ReadMessage */
+/** @typedef {import('../shared/messages.js').WindowMessage} WindowMessage */
+
+/**
+ * The file under way: its id, its merge, and the part each worker runs.
+ * @typedef {{id: number, merge: PartMerge, partOf: Map<WorkerLink, Part>,
+ *     headLength: number, size: number}} Running
+ */
+
+export class WorkerPool {
+  /**
+   * @param {() => Worker} make makes a worker, which has had no message
+   * @param {Uint8Array<ArrayBuffer>} moduleBytes
+   * @param {number} most how many workers there may be
+   */
+  constructor(make, moduleBytes, most) {
+    this.make = make;
+    this.moduleBytes = moduleBytes;
+    this.most = Math.max(1, most);
+    /** @type {WorkerLink[]} */
+    this.links = [];
+    /** @type {(data: unknown) => void} */
+    this.received = () => {};
+    /** @type {(message: ReadMessage) => Promise<WindowMessage>} */
+    this.read = async ({file}) =>
+        ({type: 'window', file, bytes: null, why: ''});
+    /** @type {Running | null} */
+    this.running = null;
+    // The file given last, whose parts may still be being found.
+    this.fileGiven = 0;
+    this.linkAt(0);
+  }
+
+  /**
+   * The worker of that place, made if it is not yet.
+   * @param {number} index
+   */
+  linkAt(index) {
+    while (this.links.length <= index) {
+      const link = new WorkerLink(this.make());
+      link.send(moduleMessage(this.moduleBytes.slice()));
+      link.listen((data) => this.heard(link, data));
+      this.links.push(link);
+    }
+    return this.links[index];
+  }
+
+  /**
+   * Hands the stream of messages to `received`, and each worker's read of
+   * the file to `read`, whose answer goes back to that worker.
+   * @param {(data: unknown) => void} received
+   * @param {(message: ReadMessage) => Promise<WindowMessage>} read
+   */
+  listen(received, read) {
+    this.received = received;
+    this.read = read;
+  }
+
+  /**
+   * Lines go to the first worker, in place of any file; a stop to every
+   * worker that runs a part of the file, whose merge goes on, so that the
+   * last result handed on takes its pieces still to come.
+   * @param {ToWorker} message
+   */
+  send(message) {
+    if (message.type === 'file') {
+      throw new Error('a file goes to the workers by runFile');
+    }
+    ++this.fileGiven;
+    if (message.type === 'stop') {
+      for (const link of this.running?.partOf.keys() ?? []) link.send(message);
+      return;
+    }
+    this.dropFile(this.links[0]);
+    this.links[0].send(message);
+  }
+
+  /**
+   * Lets go of the file: every worker that runs a part of it stops, but
+   * `kept`, which is given other work instead.
+   * @param {WorkerLink | null} kept
+   */
+  dropFile(kept) {
+    const {running} = this;
+    this.running = null;
+    for (const link of running?.partOf.keys() ?? []) {
+      if (link !== kept) link.send(stopMessage());
+    }
+  }
+
+  /**
+   * Runs the file, of that id, split among the workers.  Until its parts
+   * are found nothing is sent; a stop, lines or another file given
+   * meanwhile takes its place.
+   * @param {Blob} file
+   * @param {number} id
+   * @param {number} headLength
+   */
+  async runFile(file, id, headLength) {
+    const given = ++this.fileGiven;
+    this.dropFile(null);
+    /** @type {Part[]} */
+    let parts;
+    try {
+      parts = await fileParts(file, this.most);
+    } catch {
+      // The workers' own reads say why the file cannot be read.
+      parts = [{from: 0, to: file.size}];
+    }
+    if (given !== this.fileGiven) return;
+    const {size} = file;
+    /** @type {Running} */
+    const running = {
+      id,
+      size,
+      headLength,
+      partOf: new Map(),
+      merge: new PartMerge(
+          parts, (message) => this.received(message),
+          (part, after) => this.runOn(part, after)),
+    };
+    this.running = running;
+    parts.forEach((part, index) => this.give(this.linkAt(index), part));
+  }
+
+  /**
+   * @param {WorkerLink} link
+   * @param {Part} part
+   */
+  give(link, part) {
+    const running = /** @type {Running} */ (this.running);
+    running.partOf.set(link, part);
+    link.send(fileMessage(
+        running.size, running.id, running.headLength, part.from, part.to));
+  }
+
+  /**
+   * The runs go on over `part` in the worker that ran `after`, and every
+   * other worker drops its part.
+   * @param {Part} part
+   * @param {Part} after
+   */
+  runOn(part, after) {
+    const running = /** @type {Running} */ (this.running);
+    for (const [link, its] of running.partOf) {
+      if (its === after) {
+        this.give(link, part);
+      } else {
+        running.partOf.delete(link);
+        link.send(stopMessage());
+      }
+    }
+  }
+
+  /**
+   * A message from one worker: its read answered to it, its part's runs
+   * to the merge, and anything else, of lines or a stop, handed on.
+   * @param {WorkerLink} link
+   * @param {unknown} data
+   */
+  async heard(link, data) {
+    // Checked here, as every message is, before any field of it is read.
+    const known = (/** @type {FromWorker} */ message) => message;
+    const message = readFromWorker(data, {
+      results: known,
+      runs: known,
+      pieces: known,
+      stopped: known,
+      read: known,
+      unread: known,
+    });
+    const file = fileOf(message);
+    if (file === null) {
+      this.received(message);
+      return;
+    }
+    if (message.type === 'read') {
+      link.send(await this.read(message));
+      return;
+    }
+    const {running} = this;
+    const part = running?.partOf.get(link);
+    if (running && part && running.id === file) {
+      running.merge.take(part, message);
+    }
+  }
+}
