@@ -13,7 +13,7 @@ import {lineFeed} from '../shared/copy_format.js';
 export const leastPartBytes = 2 << 20;
 
 // How much of the file is read at a time in the search for a line end.
-const searchBytes = 64 << 10;
+export const searchBytes = 64 << 10;
 
 /**
  * A part of the file: from byte `from` to `to`.

@@ -43,6 +43,8 @@ export class WorkerPool {
         ({type: 'window', file, bytes: null, why: ''});
     /** @type {Running | null} */
     this.running = null;
+    /** @type {Set<WorkerLink>} the workers given a part not yet stopped */
+    this.busy = new Set();
     // The file given last, whose parts may still be being found.
     this.fileGiven = 0;
     this.linkAt(0);
@@ -85,24 +87,24 @@ export class WorkerPool {
     }
     ++this.fileGiven;
     if (message.type === 'stop') {
-      for (const link of this.running?.partOf.keys() ?? []) link.send(message);
+      this.stopBusy([]);
       return;
     }
-    this.dropFile(this.links[0]);
+    this.running = null;
+    this.stopBusy([this.links[0]]);
     this.links[0].send(message);
   }
 
   /**
-   * Lets go of the file: every worker that runs a part of it stops, but
-   * `kept`, which is given other work instead.
-   * @param {WorkerLink | null} kept
+   * Stops every worker that may run a part of a file let go, but those
+   * `kept`, which are given other work instead, which replaces it.
+   * @param {WorkerLink[]} kept
    */
-  dropFile(kept) {
-    const {running} = this;
-    this.running = null;
-    for (const link of running?.partOf.keys() ?? []) {
-      if (link !== kept) link.send(stopMessage());
+  stopBusy(kept) {
+    for (const link of this.busy) {
+      if (!kept.includes(link)) link.send(stopMessage());
     }
+    this.busy.clear();
   }
 
   /**
@@ -115,7 +117,9 @@ export class WorkerPool {
    */
   async runFile(file, id, headLength) {
     const given = ++this.fileGiven;
-    this.dropFile(null);
+    // The parts before go on while this one's are found, but none of their
+    // messages is handed on.
+    this.running = null;
     /** @type {Part[]} */
     let parts;
     try {
@@ -137,7 +141,9 @@ export class WorkerPool {
           (part, after) => this.runOn(part, after)),
     };
     this.running = running;
-    parts.forEach((part, index) => this.give(this.linkAt(index), part));
+    const links = parts.map((_, index) => this.linkAt(index));
+    this.stopBusy(links);
+    parts.forEach((part, index) => this.give(links[index], part));
   }
 
   /**
@@ -147,6 +153,7 @@ export class WorkerPool {
   give(link, part) {
     const running = /** @type {Running} */ (this.running);
     running.partOf.set(link, part);
+    this.busy.add(link);
     link.send(fileMessage(
         running.size, running.id, running.headLength, part.from, part.to));
   }
@@ -164,6 +171,7 @@ export class WorkerPool {
         this.give(link, part);
       } else {
         running.partOf.delete(link);
+        this.busy.delete(link);
         link.send(stopMessage());
       }
     }
