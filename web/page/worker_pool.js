@@ -12,6 +12,9 @@ import {fileParts} from './file_parts.js';
 import {PartMerge} from './part_merge.js';
 import {WorkerLink} from './worker_link.js';
 
+// The messages handed on in one task take about this long at most.
+const sliceMilliseconds = 8;
+
 /** @typedef {import('./file_parts.js').Part} Part */
 /** @typedef {import('../shared/messages.js').ToWorker} ToWorker */
 /** @typedef {import('../shared/messages.js').FromWorker} FromWorker */
@@ -45,6 +48,10 @@ export class WorkerPool {
     this.running = null;
     /** @type {Set<WorkerLink>} the workers given a part not yet stopped */
     this.busy = new Set();
+    /** @type {FromWorker[]} the messages still to hand on, in turn */
+    this.queue = [];
+    this.slices = new MessageChannel();
+    this.slices.port1.onmessage = () => this.handOnSlice();
     // The file given last, whose parts may still be being found.
     this.fileGiven = 0;
     this.linkAt(0);
@@ -62,6 +69,30 @@ export class WorkerPool {
       this.links.push(link);
     }
     return this.links[index];
+  }
+
+  /**
+   * Hands the message on in its turn.  A part's messages held while the
+   * parts before it ran come all at once when the last of those is in:
+   * they are handed on in slices of time, as they would have come from
+   * one worker, so that the page stays responsive.
+   * @param {FromWorker} message
+   */
+  handOn(message) {
+    this.queue.push(message);
+    if (this.queue.length === 1) this.slices.port2.postMessage(null);
+  }
+
+  handOnSlice() {
+    const start = performance.now();
+    let taken = 0;
+    const {queue} = this;
+    while (taken < queue.length &&
+           (taken === 0 || performance.now() - start < sliceMilliseconds)) {
+      this.received(queue[taken++]);
+    }
+    queue.splice(0, taken);
+    if (queue.length > 0) this.slices.port2.postMessage(null);
   }
 
   /**
@@ -137,7 +168,7 @@ export class WorkerPool {
       headLength,
       partOf: new Map(),
       merge: new PartMerge(
-          parts, (message) => this.received(message),
+          parts, (message) => this.handOn(message),
           (part, after) => this.runOn(part, after)),
     };
     this.running = running;
@@ -196,7 +227,7 @@ export class WorkerPool {
     });
     const file = fileOf(message);
     if (file === null) {
-      this.received(message);
+      this.handOn(message);
       return;
     }
     if (message.type === 'read') {
