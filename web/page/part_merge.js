@@ -18,12 +18,15 @@ export class PartMerge {
    * @param {(part: Part, after: Part, dropped: Part[]) => void} runOn told
    *     to run the part that goes on after the part `after`, in place of
    *     the parts dropped, whose messages are let go from then on
+   * @param {() => void} [allIn] told once the last part is all in, with
+   *     the pieces of its last result
    */
-  constructor(parts, handOn, runOn) {
+  constructor(parts, handOn, runOn, allIn = () => {}) {
     /** @type {Part[]} */
     this.parts = [...parts];
     this.handOn = handOn;
     this.runOn = runOn;
+    this.allIn = allIn;
     // The part whose messages are handed on as they come, the line feeds
     // before it, and where its runs have left the file so far.
     this.current = 0;
@@ -79,7 +82,7 @@ export class PartMerge {
     this.reach = runsReach(message) ?? this.reach;
     this.handOn(
         runsAfterLines(message, this.linesBefore, message.done && last));
-    if (!message.done || last) return;
+    if (!message.done) return;
     this.linesAfter = this.linesBefore + message.line - 1;
     if (!endsGrowing(message)) this.partIn();
   }
@@ -87,6 +90,11 @@ export class PartMerge {
   // The current part is all in: the next goes on from where its runs left
   // the file, if that is where the next begins.
   partIn() {
+    if (this.current === this.parts.length - 1) {
+      ++this.current;
+      this.allIn();
+      return;
+    }
     const part = this.parts[this.current];
     const {reach} = this;
     ++this.current;

@@ -169,7 +169,7 @@ export class WorkerPool {
       partOf: new Map(),
       merge: new PartMerge(
           parts, (message) => this.handOn(message),
-          (part, after) => this.runOn(part, after)),
+          (part, after) => this.runOn(part, after), () => this.allIn()),
     };
     this.running = running;
     const links = parts.map((_, index) => this.linkAt(index));
@@ -205,6 +205,19 @@ export class WorkerPool {
         this.busy.delete(link);
         link.send(stopMessage());
       }
+    }
+  }
+
+  /**
+   * Once the file's runs are all in, every worker but the first is let go,
+   * and with it all that it grew while it ran: a file needs them again
+   * only if it is large, when their start costs little beside its runs.
+   */
+  allIn() {
+    for (const link of this.links.splice(1)) {
+      this.busy.delete(link);
+      this.running?.partOf.delete(link);
+      link.end();
     }
   }
 

@@ -85,11 +85,13 @@ async function merged(blob, parts, order) {
   const stream = [];
   let runsOn = 0;
   const pending = [];
+  // How many messages had come when the merge told that all were in.
+  const allIn = [];
   const merge =
       new PartMerge(parts, (message) => stream.push(message), (part) => {
         ++runsOn;
         pending.push(part);
-      });
+      }, () => allIn.push(stream.length));
   const given = await Promise.all(
       parts.map(async (part) => [part, await partMessages(blob, 1, part)]));
   for (const [part, messages] of order(given)) {
@@ -101,6 +103,7 @@ async function merged(blob, parts, order) {
       merge.take(part, message);
     }
   }
+  assert.deepEqual(allIn, [stream.length], 'all in, told once at the end');
   return {stream, runsOn};
 }
 

@@ -26,6 +26,10 @@ class StandInWorker {
     this.sent.push(message);
   }
 
+  terminate() {
+    this.ended = true;
+  }
+
   // What the page sent it, by type, from the `from`th message on.
   types(from = 0) {
     return this.sent.slice(from).map(({type}) => type);
@@ -96,6 +100,17 @@ test('a file\'s parts among the workers, and what each is sent', async () => {
         [parts[0].to - 3, lines(parts[0]), false],
         [parts[1].to - 3, lines(parts[0]) + lines(parts[1]), false],
       ]);
+
+  // Once the last part is in, every worker but the first is let go, and
+  // the next file makes them again.
+  workers[2].tell(runsOf(2, true));
+  await tasks();
+  assert.deepEqual(received.map(({done}) => done), [false, false, true]);
+  assert.deepEqual(
+      workers.map(({ended}) => ended ?? false), [false, true, true]);
+  await pool.runFile(blob, 11, 20);
+  assert.equal(workers.length, 5);
+  workers.splice(1, 2);
 
   // A stop goes to every worker given a part; lines to the first alone.
   pool.send(stopMessage());
