@@ -79,12 +79,13 @@ export class PartMerge {
       return;
     }
     const last = this.current === this.parts.length - 1;
+    const {done, line} = message;
     this.reach = runsReach(message) ?? this.reach;
-    this.handOn(
-        runsAfterLines(message, this.linesBefore, message.done && last));
-    if (!message.done) return;
-    this.linesAfter = this.linesBefore + message.line - 1;
-    if (!endsGrowing(message)) this.partIn();
+    const growing = endsGrowing(message);
+    this.handOn(runsAfterLines(message, this.linesBefore, done && last));
+    if (!done) return;
+    this.linesAfter = this.linesBefore + line - 1;
+    if (!growing) this.partIn();
   }
 
   // The current part is all in: the next goes on from where its runs left

@@ -168,7 +168,7 @@ export function endsGrowing({runs}) {
 }
 
 /**
- * The message as the page takes it when its runs come from a part of the
+ * The message, as the page takes it, when its runs come from a part of the
  * file after `lines` line feeds: each run's line counted from the file's
  * start, and whether it is the last of the file's runs.
  * @param {RunsMessage} message
@@ -177,10 +177,14 @@ export function endsGrowing({runs}) {
  * @returns {RunsMessage}
  */
 export function runsAfterLines(message, lines, done) {
-  const runs = lines === 0 ?
-      message.runs :
-      message.runs.map((run) => ({...run, line: run.line + lines}));
-  return runsMessage(message.file, runs, done, message.line + lines);
+  // The message is the page's own once it has come, so it is changed in
+  // place rather than copied run by run.
+  if (lines !== 0) {
+    for (const run of message.runs) run.line += lines;
+  }
+  message.line += lines;
+  message.done = done;
+  return message;
 }
 
 /**
