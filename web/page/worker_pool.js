@@ -4,9 +4,9 @@
 // go to the first worker alone.  Each worker's window of the file is read
 // for it and answered to it; a stop, an edit or a new file drops every
 // part.  The workers are made as a file first needs them, each given the
-// module first.
+// module first, and all but the first let go once its runs are all in.
 
-import {fileMessage, fileOf, moduleMessage, readFromWorker, stopMessage} from '../shared/messages.js';
+import {fileMessage, fileOf, moduleMessage, readFromWorker, stopMessage, windowMessage} from '../shared/messages.js';
 
 import {fileParts} from './file_parts.js';
 import {PartMerge} from './part_merge.js';
@@ -43,7 +43,7 @@ export class WorkerPool {
     this.received = () => {};
     /** @type {(message: ReadMessage) => Promise<WindowMessage>} */
     this.read = async ({file}) =>
-        ({type: 'window', file, bytes: null, why: ''});
+        windowMessage(file, null, 'the page reads no file yet');
     /** @type {Running | null} */
     this.running = null;
     /** @type {Set<WorkerLink>} the workers given a part not yet stopped */
