@@ -4,7 +4,7 @@
 // It tells with a `file` event each time the file whose results show may
 // have changed, which `shownFile` names.
 
-import {fileMessage, linesMessage, stopMessage, windowMessage} from '../shared/messages.js';
+import {linesMessage, stopMessage, windowMessage} from '../shared/messages.js';
 
 import {CopySave} from './copy_save.js';
 import {FindBar} from './find_bar.js';
@@ -28,7 +28,7 @@ import {Work} from './work.js';
 export class Controller extends EventTarget {
   /**
    * @param {ControllerElements} elements
-   * @param {import('./worker_link.js').WorkerLink} link
+   * @param {import('./worker_pool.js').WorkerPool} link
    */
   constructor(elements, link) {
     super();
@@ -36,10 +36,7 @@ export class Controller extends EventTarget {
     this.link = link;
     /** @type {File | null} the file whose results show, if any */
     this.shownFile = null;
-    this.work = new Work({
-      unread: (file) => this.unread(file),
-      read: (message) => this.readWindow(message),
-    });
+    this.work = new Work({unread: (file) => this.unread(file)});
     // The list tells after each slice that it shows, which only the parts
     // made after it hear of.
     this.list =
@@ -47,7 +44,8 @@ export class Controller extends EventTarget {
     this.progress = new Progress(elements.progress, this.work, this.list);
     this.find = new FindBar(elements.find, this.work, this.list);
     this.copySave = new CopySave(this.work, elements.copy, elements.copyStatus);
-    link.listen((data) => this.received(data));
+    link.listen(
+        (data) => this.received(data), (message) => this.readWindow(message));
     const {lines, copy, save, saveOutput, progress} = elements;
     lines.addEventListener('input', () => this.edited());
     copy.addEventListener('click', () => this.copySave.copy());
@@ -121,7 +119,7 @@ export class Controller extends EventTarget {
                  'dropped with it went unread.' :
                       '');
     this.changedFrom(0);
-    this.link.send(fileMessage(chosen.size, file.id, lineHeadLength));
+    this.link.runFile(chosen, file.id, lineHeadLength);
     this.list.show();
   }
 
@@ -139,19 +137,22 @@ export class Controller extends EventTarget {
         `(${file.unread}). The results before that stay.`;
   }
 
-  // A window of the file shown, which the worker asked for, read and handed
-  // over; one of a file no longer shown is answered as unread, and the
-  // worker lets the answer go.
-  /** @param {import('../shared/messages.js').ReadMessage} message */
+  // A window of the file shown, which a worker asked for, read for it to
+  // be handed over; one of a file no longer shown is answered as unread,
+  // and the worker lets the answer go.
+  /**
+   * @param {import('../shared/messages.js').ReadMessage} message
+   * @returns {Promise<import('../shared/messages.js').WindowMessage>}
+   */
   async readWindow({file, from, to}) {
     const source = this.work.file?.id === file ? this.shownFile : null;
     try {
       if (source === null) throw new Error('the file is no longer open');
       const bytes = new Uint8Array(await source.slice(from, to).arrayBuffer());
-      this.link.send(windowMessage(file, bytes, ''));
+      return windowMessage(file, bytes, '');
     } catch (error) {
       const {message, name} = /** @type {Error} */ (error);
-      this.link.send(windowMessage(file, null, message || name));
+      return windowMessage(file, null, message || name);
     }
   }
 }

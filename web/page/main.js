@@ -1,13 +1,11 @@
-// The page's side: hands the lines, or a file opened, to the worker that
-// runs the program, and shows each line's result under it as the results
+// The page's side: hands the lines, or a file opened, to the workers that
+// run the program, and shows each line's result under it as the results
 // come in.  Start-up: checks that the browser can run the program, makes
-// the worker, and wires the parts, here alone.
-
-import {moduleMessage} from '../shared/messages.js';
+// the workers, and wires the parts, here alone.
 
 import {Controller} from './controller.js';
 import {FileIntake} from './file_intake.js';
-import {WorkerLink} from './worker_link.js';
+import {WorkerPool} from './worker_pool.js';
 
 /**
  * @template {HTMLElement} T
@@ -40,8 +38,8 @@ function moduleBytes() {
 }
 
 /**
- * The page at work, over a worker made from the source the page holds.
- * @param {WorkerLink} link
+ * The page at work, over workers made from the source the page holds.
+ * @param {WorkerPool} link
  */
 function run(link) {
   const controller = new Controller(
@@ -97,13 +95,14 @@ function start() {
   const source = byId('worker-source').textContent;
   const url =
       URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-  const worker = new Worker(url);
-  worker.onerror = (event) => {
-    cannotRun(`The program could not start: ${event.message}`);
+  const make = () => {
+    const worker = new Worker(url);
+    worker.onerror = (event) => {
+      cannotRun(`The program could not start: ${event.message}`);
+    };
+    return worker;
   };
-  const link = new WorkerLink(worker);
-  link.send(moduleMessage(bytes));
-  run(link);
+  run(new WorkerPool(make, bytes, navigator.hardwareConcurrency || 1));
 }
 
 start();

@@ -1,5 +1,5 @@
-// The page's one line to the worker: every message from the page goes out
-// here, with what it hands over, and every answer comes in here.
+// The page's line to one worker: every message from the page to it goes
+// out here, with what it hands over, and every answer comes in here.
 
 import {transferOf} from '../shared/messages.js';
 
@@ -12,6 +12,11 @@ export class WorkerLink {
   /** @param {import('../shared/messages.js').ToWorker} message */
   send(message) {
     this.worker.postMessage(message, transferOf(message));
+  }
+
+  // The worker is let go: it runs nothing more and sends nothing more.
+  end() {
+    this.worker.terminate();
   }
 
   /**

@@ -60,14 +60,15 @@ export function sameResult(one, other) {
 /**
  * From the page: the module, the lines to run in place of any that wait,
  * or a file to run instead, of that size, with how many escaped characters
- * of each line's head to give back; a window of the file of that id that
- * the worker asked for, or why it could not be read; or a stop, which drops
- * the file under way.
+ * of each line's head to give back, and the part of it to run, from byte
+ * `from` to `to` (its line numbers counted from 1 at `from`); a window of the
+ * file of that id that the worker asked for, or why it could not be read; or a
+ * stop, which drops the file under way.
  * @typedef {{type: 'module', moduleBytes: Uint8Array<ArrayBuffer>}}
  *     ModuleMessage
  * @typedef {{type: 'lines', lines: string[]}} LinesMessage
- * @typedef {{type: 'file', size: number, id: number, headLength: number}}
- *     FileMessage
+ * @typedef {{type: 'file', size: number, id: number, headLength: number,
+ *     from: number, to: number}} FileMessage
  * @typedef {{type: 'window', file: number, bytes: Uint8Array<ArrayBuffer> |
  *     null, why: string}} WindowMessage
  * @typedef {{type: 'stop'}} StopMessage
@@ -77,7 +78,8 @@ export function sameResult(one, other) {
 
 /**
  * From the worker: results of lines, with their lines; runs over the file
- * of that id, and whether it is used up after them; or the next pieces of
+ * of that id, whether it (or the part of it given) is used up after them,
+ * and the number of the line where they left the file; or the next pieces of
  * the result named, which came marked `rest`; or the answer to a stop, sent
  * once the file is dropped, after which no run of it comes; or, for the file of
  * that id, the window of its bytes from `from` to `to` that the runs wait for;
@@ -85,8 +87,8 @@ export function sameResult(one, other) {
  * run of it comes either.
  * @typedef {[string, Result]} LineResult
  * @typedef {{type: 'results', results: LineResult[]}} ResultsMessage
- * @typedef {{type: 'runs', file: number, runs: FileRun[], done: boolean}}
- *     RunsMessage
+ * @typedef {{type: 'runs', file: number, runs: FileRun[], done: boolean,
+ *     line: number}} RunsMessage
  * @typedef {{type: 'pieces', of: ResultId, pieces: string[], last: boolean}}
  *     PiecesMessage
  * @typedef {{type: 'stopped'}} StoppedMessage
@@ -104,10 +106,11 @@ export const moduleMessage = (moduleBytes) => ({type: 'module', moduleBytes});
 export const linesMessage = (lines) => ({type: 'lines', lines});
 /**
  * @param {number} size @param {number} id @param {number} headLength
+ * @param {number} [from] @param {number} [to]
  * @returns {FileMessage}
  */
-export const fileMessage = (size, id, headLength) =>
-    ({type: 'file', size, id, headLength});
+export const fileMessage = (size, id, headLength, from = 0, to = size) =>
+    ({type: 'file', size, id, headLength, from, to});
 /**
  * @param {number} file @param {Uint8Array<ArrayBuffer> | null} bytes
  * @param {string} why
@@ -134,10 +137,74 @@ export function transferOf(message) {
 export const resultsMessage = (results) => ({type: 'results', results});
 /**
  * @param {number} file @param {FileRun[]} runs @param {boolean} done
+ * @param {number} [line]
  * @returns {RunsMessage}
  */
-export const runsMessage = (file, runs, done) =>
-    ({type: 'runs', file, runs, done});
+export const runsMessage = (file, runs, done, line = 1) =>
+    ({type: 'runs', file, runs, done, line});
+
+/**
+ * The runs that the message carries.
+ * @param {RunsMessage} message
+ */
+export const runsOf = (message) => message.runs;
+
+/**
+ * Where the message's runs left the file: the last one's `at`, or null if
+ * it carries none.
+ * @param {RunsMessage} message
+ */
+export function runsReach({runs}) {
+  return runs.length > 0 ? runs[runs.length - 1].at : null;
+}
+
+/**
+ * Whether the message's last run has a result whose pieces are still to
+ * come in messages of their own.
+ * @param {RunsMessage} message
+ */
+export function endsGrowing({runs}) {
+  return runs.length > 0 && stillGrows(runs[runs.length - 1].result);
+}
+
+/**
+ * The message, as the page takes it, when its runs come from a part of the
+ * file after `lines` line feeds: each run's line counted from the file's
+ * start, and whether it is the last of the file's runs.
+ * @param {RunsMessage} message
+ * @param {number} lines
+ * @param {boolean} done
+ * @returns {RunsMessage}
+ */
+export function runsAfterLines(message, lines, done) {
+  // The message is the page's own once it has come, so it is changed in
+  // place rather than copied run by run.
+  if (lines !== 0) {
+    for (const run of message.runs) run.line += lines;
+  }
+  message.line += lines;
+  message.done = done;
+  return message;
+}
+
+/**
+ * The id of the file that a message from the worker is about, or null for
+ * one about lines, or a stop's answer.
+ * @param {FromWorker} message
+ * @returns {number | null}
+ */
+export function fileOf(message) {
+  switch (message.type) {
+    case 'runs':
+    case 'read':
+    case 'unread':
+      return message.file;
+    case 'pieces':
+      return 'file' in message.of ? message.of.file : null;
+    default:
+      return null;
+  }
+}
 /**
  * @param {ResultId} of @param {string[]} pieces @param {boolean} last
  * @returns {PiecesMessage}

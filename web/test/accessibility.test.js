@@ -15,7 +15,7 @@ import path from 'node:path';
 import {before, describe, test} from 'node:test';
 
 import {engine} from './native.js';
-import {openFile, openPage, waitForSummary} from './page_driver.js';
+import {holdReads, openFile, openPage, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 import {numberedLines} from './test_lines.js';
 
@@ -48,13 +48,12 @@ const fileRunning = () =>
 const {folder} = setUp({browser: false, folder: 'unshift-axe-'});
 let longFile;
 before(() => {
-  // Long enough to be running still after axe-core has gone over the page,
-  // which takes seconds on a loaded machine: at a few microseconds a run,
-  // about half a minute of runs on a fast one.  Its progress shows only
-  // after a quarter of a second.
+  // More than one window of the file, or more than one part, so that it
+  // still runs while the page's reads after the first are held, however
+  // long axe-core takes over the page.
   longFile = path.join(folder(), 'long.txt');
   const lines = numberedLines(40000, 10).map((line) => `${line}\n`).join('');
-  writeFileSync(longFile, 'hello world\n' + lines.repeat(100));
+  writeFileSync(longFile, 'hello world\n' + lines.repeat(10));
 });
 
 for (const colorScheme of ['light', 'dark']) {
@@ -71,6 +70,7 @@ for (const colorScheme of ['light', 'dark']) {
       const found = {};
       found.before = await violations(page);
 
+      await holdReads(page);
       await openFile(page, 'chosen', longFile);
       await page.waitForFunction(fileRunning);
       found.during = await violations(page);

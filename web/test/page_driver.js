@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 
+import {searchBytes} from '../page/file_parts.js';
+
 import {pageUrl} from './native.js';
 
 // A page of its own in a context of its own that may use the clipboard.
@@ -193,6 +195,34 @@ export async function openFile(page, way, file) {
   } else {
     throw new Error(`no way ${way} to open a file: chosen or dropped`);
   }
+}
+
+// Holds the page's reads of every window of a file but those from its
+// start, until the function returned is called: the reads past where
+// split points are searched for a line end, which the page makes before
+// any run, are let through.  A file of more than one window, or of more
+// than one part, then still runs for as long as a test needs, on any
+// machine.
+export async function holdReads(page) {
+  await page.evaluate((searchBytes) => {
+    const {slice, arrayBuffer} = Blob.prototype;
+    const held = new WeakSet();
+    let release;
+    const released = new Promise((resolve) => {
+      release = resolve;
+    });
+    window.releaseReads = release;
+    Blob.prototype.slice = function(from = 0, to = this.size, ...rest) {
+      const part = slice.call(this, from, to, ...rest);
+      if (from > 0 && part.size > searchBytes) held.add(part);
+      return part;
+    };
+    Blob.prototype.arrayBuffer = async function() {
+      if (held.has(this)) await released;
+      return arrayBuffer.call(this);
+    };
+  }, searchBytes);
+  return () => page.evaluate(() => window.releaseReads());
 }
 
 // What the summary says once every result is in, from each result's exit

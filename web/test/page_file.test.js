@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {windowMessage} from '../shared/messages.js';
+import {fileMessage, windowMessage} from '../shared/messages.js';
 import {PageFile} from '../worker/page_file.js';
 import {Session} from '../worker/session.js';
 
@@ -42,8 +42,8 @@ describe('a file the page holds', () => {
     const session = new Session((message) => posted.push(message), () => {});
     // The schedule's own work is left out: only the reads are watched.
     session.schedule = {runFile: (file) => file.slice(0, 5).arrayBuffer()};
-    session.runFile(1, 5, 40);
-    session.runFile(2, 5, 40);
+    session.runFile(fileMessage(5, 1, 40));
+    session.runFile(fileMessage(5, 2, 40));
     const read = session.file.slice(0, 5).arrayBuffer();
     // The answer to the older file's read comes late, and is let go.
     session.window(windowMessage(1, new Uint8Array(5), ''));

@@ -13,7 +13,7 @@ import path from 'node:path';
 import {describe, test} from 'node:test';
 
 import {nativeResult} from './native.js';
-import {afterFrames, linesBox, openFile, openPage, pressInField, readItems, search, shownItems, waitForStatus, waitForSummary} from './page_driver.js';
+import {afterFrames, holdReads, linesBox, openFile, openPage, pressInField, readItems, search, shownItems, waitForStatus, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 import {numberedLines} from './test_lines.js';
 
@@ -470,16 +470,18 @@ describe('the list', () => {
       'what is in view stays as the progress above the list hides',
       async () => {
         const {context, page} = await openPage(browser());
-        // Long enough to be running still once its progress shows, after a
-        // quarter of a second, and the page has scrolled: at a few
-        // microseconds a run, about half a minute of runs on a fast machine.
+        // More than one window of the file, or more than one part, so that
+        // it still runs while the page's reads after the first are held,
+        // once its progress shows, after a quarter of a second, and the page
+        // has scrolled.
         const file = path.join(folder(), 'long.txt');
         writeFileSync(
             file,
             numberedLines(40000, 10)
                 .map((line) => `${line}\n`)
                 .join('')
-                .repeat(100));
+                .repeat(10));
+        await holdReads(page);
         await openFile(page, 'chosen', file);
         await page.waitForFunction(
             () => !document.getElementById('progress-box').hidden &&

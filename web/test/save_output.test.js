@@ -16,7 +16,7 @@ import {stopMessage} from '../shared/messages.js';
 import {messageCharacters} from '../worker/slice_messages.js';
 
 import {copiedLineOf, engine, mebibyte, nativeFileRuns, nativeRun} from './native.js';
-import {openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
+import {holdReads, openFile, openPage, paste, saved, summaryOf, waitForSummary} from './page_driver.js';
 import {setUp} from './set_up.js';
 
 const {browser, folder} = setUp({folder: 'unshift-output-'});
@@ -93,10 +93,9 @@ describe('Stop', () => {
     // program runs each kind once: a run over the file reads one line, as
     // one piped in.
     const kinds = ['gur png', 'abc', 'uif dbu \\ \xe9', 'xyz xyz'];
-    // Many times more runs than come in the page's wait before it shows
-    // Stop (a quarter of a second) and the key press after it, at a few
-    // microseconds a run: about half a minute of them on a fast machine.
-    const count = 4000000;
+    // More than one window of the file, or more than one part, so that the
+    // file still runs while the page's reads after the first are held.
+    const count = 1000000;
     const bytes = Buffer.from(
         kinds.map((line) => line + '\n').join('').repeat(count / kinds.length),
         'utf8');
@@ -105,19 +104,25 @@ describe('Stop', () => {
     const native = kinds.map((line) => nativeRun(line));
 
     const {context, page} = await openPage(browser());
-    // The stops that the worker answered, and the runs that came after the
-    // first answer.  Stop is focused in the task in which the page first
-    // shows it with Copy enabled, once some runs are in, so that there is
-    // something to take: a round trip from the test to the page to find
-    // that moment can take longer than many of the file's runs.
+    const release = await holdReads(page);
+    // The stops that each worker answered, and the runs that came from a
+    // worker after its first answer; the worker of the file's first runs.  Stop
+    // is focused in the task in which the page first shows it with Copy
+    // enabled, once some runs are in, so that there is something to take: a
+    // round trip from the test to the page to find that moment can take longer
+    // than many of the file's runs.
     await page.evaluate(() => {
-      window.stopsAnswered = 0;
+      window.stopsAnswered = new Map();
       window.runsAfterStop = 0;
       window.watchWorker((event) => {
-        window.pageWorker = event.target;
-        if (event.data.type === 'stopped') ++window.stopsAnswered;
-        if (event.data.type === 'runs' && window.stopsAnswered > 0) {
-          ++window.runsAfterStop;
+        const worker = event.target;
+        const answered = window.stopsAnswered.get(worker) ?? 0;
+        if (event.data.type === 'stopped') {
+          window.stopsAnswered.set(worker, answered + 1);
+        }
+        if (event.data.type === 'runs') {
+          window.firstRunner ??= worker;
+          if (answered > 0) ++window.runsAfterStop;
         }
       });
       const copy = document.getElementById('copy');
@@ -166,17 +171,21 @@ describe('Stop', () => {
     assert.deepEqual(
         [decoded, unanswered], [expectedDecoded, ran - expectedDecoded]);
 
-    // No run comes after the stop: the runs that the worker made before it
-    // had the stop come before its answer, then none.  A second stop, sent
-    // once the first is answered, is taken after the slice that the worker
-    // had lined up when it took the first, so a run made after the first
-    // would come before the second's answer.
+    // No run comes after the stop: the runs that a worker made before it
+    // had the stop come before its answer, then none, even once the reads
+    // held are answered.  A second stop, sent once the first is answered,
+    // is taken after the slice that the worker had lined up when it took
+    // the first, so a run made after the first would come before the
+    // second's answer.
     await page.waitForFunction(
-        () => window.stopsAnswered > 0, null, {polling: 20});
+        () => window.stopsAnswered.get(window.firstRunner) > 0, null,
+        {polling: 20});
+    await release();
     await page.evaluate(
-        (stop) => window.pageWorker.postMessage(stop), stopMessage());
+        (stop) => window.firstRunner.postMessage(stop), stopMessage());
     await page.waitForFunction(
-        () => window.stopsAnswered === 2, null, {polling: 20});
+        () => window.stopsAnswered.get(window.firstRunner) === 2, null,
+        {polling: 20});
     assert.equal(await page.evaluate(() => window.runsAfterStop), 0);
     assert.equal(await page.locator('#summary').textContent(), summary);
 

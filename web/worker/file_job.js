@@ -35,7 +35,13 @@ export const fileWindowBytes = 4 << 20;
  * How much of the file a window holds, and the file's size, which is the
  * one the page took: a file that changed or was removed since may read
  * fewer bytes, which must fail rather than be taken for a shorter file.
- * @typedef {{windowBytes?: number, size?: number}} FileOptions
+ * `from` and `to` bound the part of the file to run, the whole unless
+ * given: the runs begin at `from`, which must be the file's start or just
+ * past a line feed, and end once one reaches `to` or past it, each still
+ * reading the file as a whole, so that a run that reads across `to` is
+ * made as it would be over the whole file.
+ * @typedef {{windowBytes?: number, size?: number, from?: number,
+ *     to?: number}} FileOptions
  */
 
 /**
@@ -50,8 +56,9 @@ export const fileWindowBytes = 4 << 20;
 
 /**
  * What is still to run of a file: from `at` on, until it is `done`; `line`
- * is the number of the file's line at `at`, kept as the runs go so that the
- * line feeds are counted once over the whole file.  `bytes` is the window
+ * is the number of the line at `at`, counted from 1 at the part's start,
+ * kept as the runs go so that the line feeds are counted once over the
+ * whole part.  `bytes` is the window
  * of the file from its byte at `offset`; `wanted` is the window to read
  * next, before any run, or null while the runs can go on.
  */
@@ -62,25 +69,29 @@ export class FileJob {
    * @param {number} headLength
    * @param {FileOptions} [options]
    */
-  constructor(
-      file, id, headLength,
-      {windowBytes = fileWindowBytes, size = file.size} = {}) {
+  constructor(file, id, headLength, {
+    windowBytes = fileWindowBytes,
+    size = file.size,
+    from = 0,
+    to = size
+  } = {}) {
     this.file = file;
     this.size = size;
+    this.end = Math.min(to, size);
     this.id = id;
     this.headLength = headLength;
     this.windowBytes = windowBytes;
     /** @type {Uint8Array} */
     this.bytes = new Uint8Array(0);
-    this.offset = 0;
-    this.at = 0;
+    this.offset = from;
+    this.at = from;
     this.line = 1;
     this.done = false;
     /** @type {Unfinished | null} */
     this.unfinished = null;
     /** @type {{from: number, to: number} | null} */
     this.wanted = null;
-    this.want(0, windowBytes);
+    this.want(from, windowBytes);
   }
 
   /**
@@ -254,7 +265,7 @@ export class FileJob {
       }
     }
     this.at = to;
-    this.done = to >= this.size;
+    this.done = to >= this.end;
   }
 }
 

@@ -15,7 +15,7 @@ onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
   readToWorker(event.data, {
     module: ({moduleBytes}) => session.load(moduleBytes),
     lines: ({lines}) => session.runLines(lines),
-    file: ({size, id, headLength}) => session.runFile(id, size, headLength),
+    file: (message) => session.runFile(message),
     window: (message) => session.window(message),
     stop: () => session.stop(),
   });

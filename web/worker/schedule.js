@@ -100,12 +100,12 @@ export class Schedule {
       const run = runs.nextFileRun(job);
       if (run !== null) fileRuns.push(run);
     }
-    const {id, done} = job;
+    const {id, done, line} = job;
     if (fileRuns.length > 0 || done) {
       this.send(messagesOf(
           fileRuns, (run) => run.result, (run, result) => ({...run, result}),
           (run) => ({file: id, from: run.from}),
-          (part, last) => runsMessage(id, part, done && last)));
+          (part, last) => runsMessage(id, part, done && last, line)));
     }
     if (job.done) {
       this.job = null;

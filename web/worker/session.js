@@ -49,14 +49,13 @@ export class Session {
   }
 
   /**
-   * @param {number} id
-   * @param {number} size
-   * @param {number} headLength
+   * The part of the file from `from` to `to`.
+   * @param {import('../shared/messages.js').FileMessage} message
    */
-  runFile(id, size, headLength) {
+  runFile({id, size, headLength, from, to}) {
     const schedule = this.running();
     this.file = new PageFile(id, size, this.post);
-    schedule.runFile(this.file, id, headLength);
+    schedule.runFile(this.file, id, headLength, {from, to});
   }
 
   /**
