@@ -8,8 +8,11 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
+import {escapedPieces} from '../shared/copy_format.js';
 import {fileMessage, linesMessage, moduleMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage, unreadMessage, windowMessage} from '../shared/messages.js';
-import {messageCharacters, messagesOf} from '../worker/slice_messages.js';
+import {fileMessagesOf, messageBytes, messageCharacters, messagesOf} from '../worker/slice_messages.js';
+
+import {runsOf} from './made_up_run.js';
 
 const decoded = (length, pieceLength = 1000) => ({
   status: 0,
@@ -85,28 +88,50 @@ describe('a slice of lines in messages', () => {
 
 describe('a file\'s runs in messages', () => {
   test('late runs are let go; the last message says the file is done', () => {
-    const run = (result, from, at) =>
-        ({from, head: 'x', headBytes: 1, size: 1, result, at, skippedTo: null});
-    const runs =
-        [run(decoded(2 * messageCharacters), 0, 2), run(unanswered, 2, 4)];
-    const messages = (id, done) => messagesOf(
-        runs, (entry) => entry.result, (entry, result) => ({...entry, result}),
-        (entry) => ({file: id, from: entry.from}),
-        (part, last) => runsMessage(id, part, done && last));
-    const sent = messages(2, true);
+    // An output longer than two messages, with a CR LF where the first cut
+    // would fall, which it must not split.
+    const output = new Uint8Array(2 * messageBytes + 10).fill(0x61);
+    output.set([0x0d, 0x0a], messageBytes - 1);
+    const run = (result, from, at) => ({
+      from,
+      line: 1,
+      head: Uint8Array.of(0x78),
+      size: 1,
+      withinLine: false,
+      onCtrlZ: false,
+      result,
+      at,
+      skippedTo: null
+    });
+    const runs = [
+      run({status: 0, bytes: output, ended: true}, 0, 2),
+      run(unanswered, 2, 4)
+    ];
+    const messages = (id) => fileMessagesOf(id, runs, true, 4);
+    const sent = messages(2);
     assert.deepEqual(
-        sent.map(
-            (message) => message.type === 'runs' ? message.done : 'pieces'),
-        [false, 'pieces', 'pieces', true]);
+        sent.map((message) => message.type === 'runs' ? message.done : message.type),
+        [false, 'output', 'output', true]);
+    const [, first] = sent;
+    assert.deepEqual(
+        [...first.bytes.subarray(0, 2)], [0x0d, 0x0a],
+        'a CR LF split between messages');
     const work = new Work();
     work.openFile('older', 4);
     const file = work.openFile('newer', 4);
     // Runs of the file opened first come late, and are let go.
-    for (const message of messages(file.id - 1, true)) work.received(message);
-    assert.deepEqual(file.runs, []);
+    for (const message of messages(file.id - 1)) work.received(message);
+    assert.equal(file.runs.count, 0);
     for (const message of sent) work.received(message);
-    assert.equal(file.runs.length, 2);
-    assert.deepEqual(file.runs[0].result.pieces, runs[0].result.pieces);
+    assert.equal(file.runs.count, 2);
+    assert.deepEqual(file.runs.outputOf(0), output);
+    assert.deepEqual(file.runs.resultAt(0), {
+      status: 0,
+      pieces: escapedPieces(output),
+      ended: true,
+    });
+    assert.deepEqual(runsOf(sent[3]).map(({head, result}) => [head, result]),
+        [['x', unanswered]]);
     assert.equal(file.done, true);
     assert.equal(file.at, 4);
   });
@@ -118,7 +143,7 @@ describe('each message read by its type', () => {
       names.map((name) => [name, (message) => [name, message]]));
   const toWorker = readers(['module', 'lines', 'file', 'window', 'stop']);
   const fromWorker =
-      readers(['results', 'runs', 'pieces', 'stopped', 'read', 'unread']);
+      readers(['results', 'runs', 'pieces', 'output', 'stopped', 'read', 'unread']);
   const bytes = new Uint8Array([0, 0x61, 0x73, 0x6d]);
   // A message and the reader it must reach, after a copy between threads.
   const cases = [
