@@ -164,7 +164,8 @@ export function packedRuns(runs, at) {
       const key = `${result.status} ${result.message}`;
       let outcome = outcomeOf.get(key);
       if (outcome === undefined) {
-        packed.unanswered.push({status: result.status, message: result.message});
+        packed.unanswered.push(
+            {status: result.status, message: result.message});
         outcome = packed.unanswered.length;
         outcomeOf.set(key, outcome);
       }

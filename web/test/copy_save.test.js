@@ -34,7 +34,8 @@ const fileRun = (at) => madeUpRun({
   at,
 });
 // A runs message of those runs, as the worker packs them.
-const runsMessage = (id, runs, done) => packedMessage(id, runs.map(rawRun), done);
+const runsMessage = (id, runs, done) =>
+    packedMessage(id, runs.map(rawRun), done);
 
 // A file of 1,000 bytes, with runs in up to `at`, used up or not, and
 // stopped or not.
@@ -53,8 +54,11 @@ function piecesToComeWork() {
   const work = new Work();
   const {id} = work.openFile('f.txt', 1000);
   // Each run starts where the one before left the file.
-  const growing =
-      {...fileRun(1000), from: 10, result: {...decoded, rest: true}};
+  const growing = {
+    ...fileRun(1000),
+    from: 10,
+    result: {...decoded, rest: true}
+  };
   work.received(runsMessage(id, [fileRun(10), growing], true));
   return work;
 }

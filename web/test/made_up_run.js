@@ -1,8 +1,8 @@
 // A file's run as the page keeps it, made up for the tests of the parts
 // that read runs, so that each spells only the fields it is about.
 
-import {escapedHead, escapedPieces, unescaped} from '../shared/copy_format.js';
 import {RunColumns} from '../page/run_columns.js';
+import {escapedHead, escapedPieces, unescaped} from '../shared/copy_format.js';
 
 /**
  * A file's run of these fields, beside a made-up result.

@@ -9,7 +9,7 @@ import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
 import {escapedPieces} from '../shared/copy_format.js';
-import {fileMessage, linesMessage, moduleMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage, unreadMessage, windowMessage} from '../shared/messages.js';
+import {fileMessage, linesMessage, moduleMessage, outputMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsCount, runsEnd, runsMessage, shiftLines, stillGrows, stopMessage, stoppedMessage, transferFromWorker, unreadMessage, windowMessage} from '../shared/messages.js';
 import {fileMessagesOf, messageBytes, messageCharacters, messagesOf} from '../worker/slice_messages.js';
 
 import {runsOf} from './made_up_run.js';
@@ -104,13 +104,13 @@ describe('a file\'s runs in messages', () => {
       skippedTo: null
     });
     const runs = [
-      run({status: 0, bytes: output, ended: true}, 0, 2),
-      run(unanswered, 2, 4)
+      run({status: 0, bytes: output, ended: true}, 0, 2), run(unanswered, 2, 4)
     ];
     const messages = (id) => fileMessagesOf(id, runs, true, 4);
     const sent = messages(2);
     assert.deepEqual(
-        sent.map((message) => message.type === 'runs' ? message.done : message.type),
+        sent.map(
+            (message) => message.type === 'runs' ? message.done : message.type),
         [false, 'output', 'output', true]);
     const [, first] = sent;
     assert.deepEqual(
@@ -130,10 +130,46 @@ describe('a file\'s runs in messages', () => {
       pieces: escapedPieces(output),
       ended: true,
     });
-    assert.deepEqual(runsOf(sent[3]).map(({head, result}) => [head, result]),
+    assert.deepEqual(
+        runsOf(sent[3]).map(({head, result}) => [head, result]),
         [['x', unanswered]]);
     assert.equal(file.done, true);
     assert.equal(file.at, 4);
+  });
+});
+
+describe('a runs message read without unpacking it', () => {
+  test('where its last run ends, and its lines shifted', () => {
+    const run = (from, line, at) => ({
+      from,
+      line,
+      head: new Uint8Array(0),
+      size: 0,
+      withinLine: false,
+      onCtrlZ: false,
+      result: unanswered,
+      at,
+      skippedTo: at
+    });
+    const message = runsMessage(3, [run(0, 1, 5), run(5, 2, 9)], false);
+    assert.equal(runsCount(message), 2);
+    assert.equal(runsEnd(message), 9);
+    // One with no runs ends where the file was left.
+    assert.equal(runsEnd(runsMessage(3, [], true, 9)), 9);
+    shiftLines(message, 40);
+    assert.deepEqual(runsOf(message).map(({line}) => line), [41, 42]);
+    // Every column goes over to the page rather than being copied, and
+    // still reads the same once it has.
+    const transfer = transferFromWorker(message);
+    assert.equal(transfer.length, 8);
+    assert.deepEqual(
+        runsOf(structuredClone(message, {transfer}))
+            .map(({from,
+                   line,
+                   at,
+                   skippedTo,
+                   result}) => [from, line, at, skippedTo, result]),
+        [[0, 41, 5, 5, unanswered], [5, 42, 9, 9, unanswered]]);
   });
 });
 
@@ -142,8 +178,8 @@ describe('each message read by its type', () => {
   const readers = (names) => Object.fromEntries(
       names.map((name) => [name, (message) => [name, message]]));
   const toWorker = readers(['module', 'lines', 'file', 'window', 'stop']);
-  const fromWorker =
-      readers(['results', 'runs', 'pieces', 'output', 'stopped', 'read', 'unread']);
+  const fromWorker = readers(
+      ['results', 'runs', 'pieces', 'output', 'stopped', 'read', 'unread']);
   const bytes = new Uint8Array([0, 0x61, 0x73, 0x6d]);
   // A message and the reader it must reach, after a copy between threads.
   const cases = [
@@ -168,8 +204,8 @@ describe('each message read by its type', () => {
     // An empty list is still a message of its kind.
     [readToWorker, toWorker, linesMessage([]), 'lines'],
     [
-      readFromWorker, fromWorker, piecesMessage({file: 3, from: 0}, [], true),
-      'pieces'
+      readFromWorker, fromWorker, outputMessage(3, 0, new Uint8Array(0), true),
+      'output'
     ],
   ];
   for (const [read, handlers, message, name] of cases) {

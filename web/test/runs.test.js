@@ -14,6 +14,7 @@ import {describe, test} from 'node:test';
 import {FileJob} from '../worker/file_job.js';
 import {Runs} from '../worker/runs.js';
 import {ProgramExit, WasiRun} from '../worker/wasi.js';
+
 import {shownRun} from './made_up_run.js';
 
 const lineFeed = 0x0a;

@@ -11,6 +11,7 @@ import {describe, test} from 'node:test';
 
 import {Schedule} from '../worker/schedule.js';
 import {messageCharacters} from '../worker/slice_messages.js';
+
 import {madeUpRun, rawRun, runsOf} from './made_up_run.js';
 
 const busy = (milliseconds) => {
@@ -295,8 +296,9 @@ class HeldFile {
 }
 
 const fileRunsOf = (posted, file = 5) => posted.flatMap(
-    (m) => m.type === 'runs' && m.file === file ? runsOf(m).map((run) => run.at) :
-                                                  []);
+    (m) => m.type === 'runs' && m.file === file ?
+        runsOf(m).map((run) => run.at) :
+        []);
 
 // A file of 20 bytes run over windows of 6, once its first window has been
 // read and the second is asked for: that read, held.

@@ -119,7 +119,8 @@ const fileRun = (at, given = result) => ({
 });
 
 // A runs message of those runs, as the worker packs them.
-const runsMessage = (id, runs, done) => packedMessage(id, runs.map(rawRun), done);
+const runsMessage = (id, runs, done) =>
+    packedMessage(id, runs.map(rawRun), done);
 
 // More output of the file's run from `from`, of these characters.
 const output = (id, from, text, last) =>

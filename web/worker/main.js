@@ -8,8 +8,7 @@ import {readToWorker, transferFromWorker} from '../shared/messages.js';
 
 import {Session} from './session.js';
 
-const session =
-    new Session(
+const session = new Session(
     (message) => postMessage(message, transferFromWorker(message)),
     (why) => console.warn(why));
 
