@@ -17,8 +17,8 @@ import {lineHeadLength} from './item_texts.js';
 /** @typedef {import('../shared/messages.js').FileRun} FileRun */
 /** @typedef {{key: FileRun, result: Result}} RunEntry */
 
-// A column's chunk holds this many entries: 512 KiB of a column of
-// doubles.
+// A column's chunk holds this many entries: 256 KiB of a column of
+// 4-byte numbers.
 const chunkShift = 16;
 const chunkEntries = 1 << chunkShift;
 const chunkMask = chunkEntries - 1;
@@ -31,14 +31,23 @@ const arenaChunkBytes = 8 << 20;
 const entriesKept = 512;
 
 /**
- * @template {Float64Array<ArrayBuffer> | Uint32Array<ArrayBuffer> |
- *     Uint8Array<ArrayBuffer>} T
+ * A column of whole numbers of at least 0, held in chunks of `Narrow`
+ * while they fit, a chunk taken to `Wide` when one does not: offsets and
+ * counts in a file under 4 GiB take 4 bytes each, and a larger file's still
+ * hold, at the cost of the chunks they fall in alone.
  */
 class Column {
-  /** @param {new (length: number) => T} Kind */
-  constructor(Kind) {
-    this.Kind = Kind;
-    /** @type {T[]} */
+  /**
+   * @param {new (length: number) => Uint8Array<ArrayBuffer> |
+   *     Uint16Array<ArrayBuffer> | Uint32Array<ArrayBuffer>} Narrow
+   * @param {new (from: ArrayLike<number>) => Uint32Array<ArrayBuffer> |
+   *     Float64Array<ArrayBuffer>} Wide
+   */
+  constructor(Narrow, Wide) {
+    this.Narrow = Narrow;
+    this.Wide = Wide;
+    this.most = new Narrow(1).fill(-1)[0];
+    /** @type {(Uint8Array | Uint16Array | Uint32Array | Float64Array)[]} */
     this.chunks = [];
   }
 
@@ -51,7 +60,10 @@ class Column {
   set(index, value) {
     const chunk = index >>> chunkShift;
     if (chunk === this.chunks.length) {
-      this.chunks.push(new this.Kind(chunkEntries));
+      this.chunks.push(new this.Narrow(chunkEntries));
+    }
+    if (value > this.most && this.chunks[chunk] instanceof this.Narrow) {
+      this.chunks[chunk] = new this.Wide(this.chunks[chunk]);
     }
     this.chunks[chunk][index & chunkMask] = value;
   }
@@ -114,16 +126,17 @@ export class RunColumns {
     this.count = 0;
     this.at = 0;
     this.growing = false;
-    this.from = new Column(Float64Array);
-    this.line = new Column(Float64Array);
-    this.size = new Column(Float64Array);
+    this.from = new Column(Uint32Array, Float64Array);
+    this.line = new Column(Uint32Array, Float64Array);
+    this.size = new Column(Uint32Array, Float64Array);
     // Where each run's bytes end in the arena: its head's, then its
     // output's; they begin where the run before's end.
-    this.ends = new Column(Float64Array);
-    this.heads = new Column(Uint8Array);
-    this.flags = new Column(Uint8Array);
+    this.ends = new Column(Uint32Array, Float64Array);
+    // A head is at most mostHeadBytes, and the flags fit in a byte.
+    this.heads = new Column(Uint8Array, Uint32Array);
+    this.flags = new Column(Uint8Array, Uint32Array);
     // 0 for a decoded result, else one more than its place in unanswered.
-    this.outcomes = new Column(Uint32Array);
+    this.outcomes = new Column(Uint16Array, Uint32Array);
     this.arena = new Arena();
     /** @type {Unanswered[]} each distinct result without an answer, once */
     this.unanswered = [];
