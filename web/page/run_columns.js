@@ -34,7 +34,9 @@ const entriesKept = 512;
  * A column of whole numbers of at least 0, held in chunks of `Narrow`
  * while they fit, a chunk taken to `Wide` when one does not: offsets and
  * counts in a file under 4 GiB take 4 bytes each, and a larger file's still
- * hold, at the cost of the chunks they fall in alone.
+ * hold, at the cost of the chunks they fall in alone.  A chunk of zeros is
+ * never made, so that a column of numbers seldom other than 0 costs next
+ * to nothing.
  */
 class Column {
   /**
@@ -47,25 +49,33 @@ class Column {
     this.Narrow = Narrow;
     this.Wide = Wide;
     this.most = new Narrow(1).fill(-1)[0];
-    /** @type {(Uint8Array | Uint16Array | Uint32Array | Float64Array)[]} */
+    /**
+     * @type {(Uint8Array | Uint16Array | Uint32Array | Float64Array |
+     *     null)[]}
+     */
     this.chunks = [];
   }
 
   /** @param {number} index */
   get(index) {
-    return this.chunks[index >>> chunkShift][index & chunkMask];
+    const chunk = this.chunks[index >>> chunkShift];
+    return chunk ? chunk[index & chunkMask] : 0;
   }
 
   /** @param {number} index @param {number} value */
   set(index, value) {
-    const chunk = index >>> chunkShift;
-    if (chunk === this.chunks.length) {
-      this.chunks.push(new this.Narrow(chunkEntries));
+    const at = index >>> chunkShift;
+    while (this.chunks.length <= at) this.chunks.push(null);
+    let chunk = this.chunks[at];
+    if (chunk === null) {
+      if (value === 0) return;
+      chunk = new this.Narrow(chunkEntries);
     }
-    if (value > this.most && this.chunks[chunk] instanceof this.Narrow) {
-      this.chunks[chunk] = new this.Wide(this.chunks[chunk]);
+    if (value > this.most && chunk instanceof this.Narrow) {
+      chunk = new this.Wide(chunk);
     }
-    this.chunks[chunk][index & chunkMask] = value;
+    this.chunks[at] = chunk;
+    chunk[index & chunkMask] = value;
   }
 }
 
@@ -128,7 +138,9 @@ export class RunColumns {
     this.growing = false;
     this.from = new Column(Uint32Array, Float64Array);
     this.line = new Column(Uint32Array, Float64Array);
-    this.size = new Column(Uint32Array, Float64Array);
+    // How much longer each line is than the head kept of it: 0 but for
+    // lines longer than a head shows.
+    this.sizePast = new Column(Uint32Array, Float64Array);
     // Where each run's bytes end in the arena: its head's, then its
     // output's; they begin where the run before's end.
     this.ends = new Column(Uint32Array, Float64Array);
@@ -168,7 +180,7 @@ export class RunColumns {
       const index = this.count + i;
       this.from.set(index, packed.from[i]);
       this.line.set(index, packed.line[i]);
-      this.size.set(index, packed.size[i]);
+      this.sizePast.set(index, packed.size[i] - packed.heads[i]);
       this.ends.set(index, base + packed.ends[i]);
       this.heads.set(index, packed.heads[i]);
       this.flags.set(index, packed.flags[i]);
@@ -287,7 +299,7 @@ export class RunColumns {
       from: this.from.get(index),
       line: this.line.get(index),
       ...escapedHead(headBytes, 0, headBytes.length, lineHeadLength),
-      size: this.size.get(index),
+      size: this.heads.get(index) + this.sizePast.get(index),
       withinLine: (flags & runFlags.withinLine) !== 0,
       onCtrlZ: (flags & runFlags.onCtrlZ) !== 0,
       result: this.resultAt(index),
