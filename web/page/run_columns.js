@@ -7,7 +7,7 @@
 // own, so that growing never copies what is in.
 
 import {escapedHead, escapedPieces} from '../shared/copy_format.js';
-import {runColumnsOf, runFlags} from '../shared/messages.js';
+import {runColumnsOf, runFlags, unansweredKey} from '../shared/messages.js';
 
 import {lineHeadLength} from './item_texts.js';
 
@@ -164,11 +164,11 @@ export class RunColumns {
    */
   append(message) {
     const packed = runColumnsOf(message);
-    const local = packed.unanswered.map(({status, message: text}) => {
-      const key = `${status} ${text}`;
+    const local = packed.unanswered.map((result) => {
+      const key = unansweredKey(result);
       let outcome = this.outcomeOf.get(key);
       if (outcome === undefined) {
-        this.unanswered.push({status, message: text});
+        this.unanswered.push(result);
         outcome = this.unanswered.length;
         this.outcomeOf.set(key, outcome);
       }

@@ -112,6 +112,13 @@ export const runFlags = {
 export const mostHeadBytes = 255;
 
 /**
+ * What tells a result without an answer from another: its status and its
+ * message.
+ * @param {Unanswered} result
+ */
+export const unansweredKey = ({status, message}) => `${status} ${message}`;
+
+/**
  * The runs packed in columns.  Each head must be at most mostHeadBytes.
  * @param {RawRun[]} runs
  * @param {number} at where the last run left the file
@@ -161,7 +168,7 @@ export function packedRuns(runs, at) {
       packed.bytes.set(result.bytes, end);
       end += result.bytes.length;
     } else {
-      const key = `${result.status} ${result.message}`;
+      const key = unansweredKey(result);
       let outcome = outcomeOf.get(key);
       if (outcome === undefined) {
         packed.unanswered.push(
