@@ -198,8 +198,8 @@ export class CopySave {
     const {work} = this;
     const {file} = work;
     if (file) {
-      if (file.done && taken === file.runs.length) return '';
-      const at = taken > 0 ? file.runs[taken - 1].at : 0;
+      if (file.done && taken === file.runs.count) return '';
+      const at = taken > 0 ? file.runs.atAfter(taken - 1) : 0;
       return `, up to byte ${formatted(at)} of ${formatted(file.size)}: ` +
           'not the whole file';
     }

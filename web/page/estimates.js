@@ -68,13 +68,18 @@ export class Estimates {
    */
   outputRows(result) {
     const {outputColumns} = this.metrics();
-    const counted = this.rowsCounted.get(result) ?? {pieces: 0, rows: 0};
     const {pieces} = result;
+    // A file's results are made afresh each time they are read, and most
+    // come whole: only one that grows, or was counted while it did, is
+    // worth keeping the count of.
+    let counted = this.rowsCounted.get(result);
+    const kept = counted !== undefined || result.rest === true;
+    counted ??= {pieces: 0, rows: 0};
     for (; counted.pieces < pieces.length; ++counted.pieces) {
       counted.rows +=
           outputRowsOf(shownPiece(pieces[counted.pieces]), outputColumns);
     }
-    this.rowsCounted.set(result, counted);
+    if (kept) this.rowsCounted.set(result, counted);
     return counted.rows;
   }
 }

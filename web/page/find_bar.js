@@ -161,9 +161,9 @@ export class FindBar {
   readyAt(index) {
     const {entries} = this.list;
     if (index >= entries.length || index >= entries.showFrom) return null;
-    const result = entries.results[index];
+    const {key, result} = entries.entryAt(index);
     if (result === undefined || stillGrows(result)) return null;
-    return {key: entries.keys[index], result};
+    return {key, result};
   }
 
   slice() {

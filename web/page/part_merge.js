@@ -6,7 +6,7 @@
 // split), the parts after it are let go and the runs go on from where that
 // part's left the file, as a part of their own to the file's end.
 
-import {endsGrowing, runsAfterLines, runsReach} from '../shared/messages.js';
+import {endsGrowing, runsAfterLines, runsEnd} from '../shared/messages.js';
 
 /** @typedef {import('./file_parts.js').Part} Part */
 /** @typedef {import('../shared/messages.js').FromWorker} FromWorker */
@@ -69,7 +69,7 @@ export class PartMerge {
    * @param {FromWorker} message
    */
   pass(message) {
-    if (message.type === 'pieces') {
+    if (message.type === 'pieces' || message.type === 'output') {
       this.handOn(message);
       if (message.last && this.linesAfter !== null) this.partIn();
       return;
@@ -80,7 +80,7 @@ export class PartMerge {
     }
     const last = this.current === this.parts.length - 1;
     const {done, line} = message;
-    this.reach = runsReach(message) ?? this.reach;
+    this.reach = runsEnd(message);
     const growing = endsGrowing(message);
     this.handOn(runsAfterLines(message, this.linesBefore, done && last));
     if (!done) return;

@@ -27,9 +27,10 @@ const progressDelayMilliseconds = 250;
  * @param {import('./work.js').OpenedFile} file
  */
 function emptyFile(file) {
-  const [run] = file.runs;
-  if (file.size !== 0 || !run || !('message' in run.result)) return null;
-  return `an empty file: ${run.result.message}`;
+  if (file.size !== 0 || file.runs.count === 0) return null;
+  const result = file.runs.resultAt(0);
+  if (!('message' in result)) return null;
+  return `an empty file: ${result.message}`;
 }
 
 export class Progress {

@@ -126,8 +126,7 @@ export class ResultList {
    * @param {number} index
    */
   estimate(index) {
-    const key = this.entries.keys[index];
-    const result = this.entries.results[index];
+    const {key, result} = this.entries.entryAt(index);
     return this.estimates.height(
         textsOf(key, result, this.work.file?.size), result);
   }
@@ -157,7 +156,7 @@ export class ResultList {
     const index = entries.growing;
     if (index < 0) return;
     if (!this.items.has(index)) this.heights.set(index, this.estimate(index));
-    const result = entries.results[index];
+    const {result} = entries.entryAt(index);
     if (result === undefined || !stillGrows(result)) entries.growing = -1;
   }
 
@@ -174,8 +173,7 @@ export class ResultList {
 
   /** @param {Item} item */
   fill(item) {
-    const key = this.entries.keys[item.index];
-    const result = this.entries.results[item.index];
+    const {key, result} = this.entries.entryAt(item.index);
     fillItem(item, key, result, textsOf(key, result, this.work.file?.size));
   }
 
@@ -274,8 +272,8 @@ export class ResultList {
    * @param {Element | null} next
    */
   add(index, next) {
-    const item =
-        newItem(index, this.entries.keys[index], this.entries.results[index]);
+    const {key, result} = this.entries.entryAt(index);
+    const item = newItem(index, key, result);
     this.fill(item);
     this.items.set(index, item);
     this.itemOf.set(item.element, item);

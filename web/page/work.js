@@ -3,7 +3,9 @@
 // whose runs show instead of the lines' until the lines are edited.  Newer
 // work replaces older: what the worker sends of older work is let go.
 
-import {readFromWorker, sameResult, stillGrows} from '../shared/messages.js';
+import {readFromWorker, runsCount, runsEnd, sameResult, stillGrows} from '../shared/messages.js';
+
+import {RunColumns} from './run_columns.js';
 
 /** @typedef {import('../shared/messages.js').Result} Result */
 /** @typedef {import('../shared/messages.js').Decoded} Decoded */
@@ -41,8 +43,7 @@ export class OpenedFile {
     this.name = name;
     this.size = size;
     this.id = id;
-    /** @type {FileRun[]} */
-    this.runs = [];
+    this.runs = new RunColumns();
     this.at = 0;
     this.done = false;
     this.stopped = false;
@@ -151,13 +152,9 @@ export class Work {
   received(data) {
     return readFromWorker(data, {
       pieces: (message) => this.morePieces(message),
-      runs: (message) => {
-        if (this.lateFor(message.file)) return null;
-        const {file} = message;
-        this.resultsArrived(
-            message.runs.map((run) => [{file, from: run.from}, run.result]));
-        return this.fileRuns(message);
-      },
+      runs: (message) =>
+          this.lateFor(message.file) ? null : this.fileRuns(message),
+      output: (message) => this.moreOutput(message),
       results: (message) => {
         this.resultsArrived(
             message.results.map(([line, result]) => [{line}, result]));
@@ -206,8 +203,8 @@ export class Work {
   }
 
   /**
-   * A result whose pieces go on in messages of their own comes last in its
-   * message.
+   * A line's result whose pieces go on in messages of their own comes last
+   * in its message.
    * @param {[ResultId, Result][]} arrived
    */
   resultsArrived(arrived) {
@@ -217,10 +214,8 @@ export class Work {
   }
 
   /**
-   * Adds the pieces to the result they name if it is the one growing.  Any
-   * other has none to go on: it was let go as late, or ended.  A file's run
-   * taken in still takes its pieces once the file is stopped or used up, so
-   * that it shows whole; not once another file or an edit replaced the file.
+   * Adds the pieces to the line's result they name if it is the one
+   * growing.  Any other has none to go on: it was let go as late, or ended.
    * @param {import('../shared/messages.js').PiecesMessage} message
    * @returns {null}
    */
@@ -228,7 +223,6 @@ export class Work {
     const {growing} = this;
     const {of} = message;
     if (!growing || !sameResult(growing.of, of)) return null;
-    if ('file' in of && this.replacedFile(of.file)) return null;
     growing.result.pieces.push(...message.pieces);
     if (message.last) {
       growing.result.rest = false;
@@ -238,14 +232,28 @@ export class Work {
   }
 
   /**
+   * Adds output to the file's run it names, if that is the last one, whose
+   * output still comes.  A file's run taken in still takes its output once
+   * the file is stopped or used up, so that it shows whole; not once
+   * another file or an edit replaced the file.
+   * @param {import('../shared/messages.js').OutputMessage} message
+   * @returns {null}
+   */
+  moreOutput(message) {
+    if (this.replacedFile(message.file)) return null;
+    const {runs} = /** @type {OpenedFile} */ (this.file);
+    runs.appendOutput(message.from, message.bytes, message.last);
+    return null;
+  }
+
+  /**
    * @param {import('../shared/messages.js').RunsMessage} message
    * @returns {null}
    */
   fileRuns(message) {
     const file = /** @type {OpenedFile} */ (this.file);
-    file.runs.push(...message.runs);
-    const {runs} = message;
-    if (runs.length > 0) file.at = runs[runs.length - 1].at;
+    file.runs.append(message);
+    if (runsCount(message) > 0) file.at = runsEnd(message);
     file.done = message.done;
     return null;
   }
@@ -269,7 +277,7 @@ export class Work {
 
   /** How many entries there are to show, one a line or a file's run. */
   count() {
-    return this.file ? this.file.runs.length : this.lines.length;
+    return this.file ? this.file.runs.count : this.lines.length;
   }
 
   /**
@@ -280,8 +288,8 @@ export class Work {
     const {file} = this;
     if (file) {
       // Every run has its result, and only the last can still grow.
-      const count = file.runs.length;
-      return count > 0 && !this.wholeAt(count - 1) ? count - 1 : count;
+      const {count, growing} = file.runs;
+      return growing ? count - 1 : count;
     }
     const count = this.count();
     let index = 0;
@@ -302,7 +310,7 @@ export class Work {
     const {file} = this;
     if (file) {
       const {runs} = file;
-      return {count, resultAt: (index) => runs[index].result};
+      return {count, resultAt: (index) => runs.resultAt(index)};
     }
     /** @type {Result[]} */
     const results = [];
@@ -317,6 +325,8 @@ export class Work {
    * @param {number} index
    */
   wholeAt(index) {
+    const {file} = this;
+    if (file) return index < file.runs.count - (file.runs.growing ? 1 : 0);
     const {result} = this.entryAt(index);
     return result !== undefined && !stillGrows(result);
   }
@@ -326,10 +336,7 @@ export class Work {
    * @returns {Entry}
    */
   entryAt(index) {
-    if (this.file) {
-      const run = this.file.runs[index];
-      return {key: run, result: run.result};
-    }
+    if (this.file) return this.file.runs.entryAt(index);
     const line = this.lines[index];
     return {key: line, result: this.resultOf.get(line)};
   }

@@ -234,6 +234,7 @@ export class WorkerPool {
       results: known,
       runs: known,
       pieces: known,
+      output: known,
       stopped: known,
       read: known,
       unread: known,

@@ -11,7 +11,9 @@ import {describe, test} from 'node:test';
 
 import {copiedText, CopySave, goesStale} from '../page/copy_save.js';
 import {Work} from '../page/work.js';
-import {resultsMessage, runsMessage} from '../shared/messages.js';
+import {resultsMessage, runsMessage as packedMessage} from '../shared/messages.js';
+
+import {madeUpRun, rawRun} from './made_up_run.js';
 
 const unanswered = {
   status: 1,
@@ -22,7 +24,7 @@ const decoded = {
   pieces: ['the cat'],
   ended: true
 };
-const fileRun = (at) => ({
+const fileRun = (at) => madeUpRun({
   from: at - 10,
   line: at / 10,
   head: '',
@@ -30,8 +32,10 @@ const fileRun = (at) => ({
   size: 9,
   result: decoded,
   at,
-  skippedTo: null
 });
+// A runs message of those runs, as the worker packs them.
+const runsMessage = (id, runs, done) =>
+    packedMessage(id, runs.map(rawRun), done);
 
 // A file of 1,000 bytes, with runs in up to `at`, used up or not, and
 // stopped or not.
@@ -49,7 +53,12 @@ function fileWork(ats, done, stopped) {
 function piecesToComeWork() {
   const work = new Work();
   const {id} = work.openFile('f.txt', 1000);
-  const growing = {...fileRun(1000), result: {...decoded, rest: true}};
+  // Each run starts where the one before left the file.
+  const growing = {
+    ...fileRun(1000),
+    from: 10,
+    result: {...decoded, rest: true}
+  };
   work.received(runsMessage(id, [fileRun(10), growing], true));
   return work;
 }

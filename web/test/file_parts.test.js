@@ -2,12 +2,12 @@
 // at most as many as asked and none too small, and their messages merged
 // in the file's order are those of one job over the whole file, whatever
 // order the parts' messages come in: line numbers counted from the file's
-// start, a result's pieces before the next part's runs, and the runs made
+// start, a result's output before the next part's runs, and the runs made
 // again from where a run that read across a split left the file.  The
 // program is stood in for by one that reads to just past the first line
 // feed or Ctrl-Z, unless its line begins with '>' (it reads one line
 // more) or '!' (refused, it reads nothing); a line that begins with '+'
-// has pieces still to come.
+// has output still to come.
 //
 //   node --test test/file_parts.test.js
 
@@ -16,7 +16,7 @@ import {describe, test} from 'node:test';
 
 import {fileParts, splitPoints} from '../page/file_parts.js';
 import {PartMerge} from '../page/part_merge.js';
-import {piecesMessage, runsMessage} from '../shared/messages.js';
+import {outputMessage, runsMessage} from '../shared/messages.js';
 import {FileJob} from '../worker/file_job.js';
 import {Runs} from '../worker/runs.js';
 import {WindowEnd} from '../worker/wasi.js';
@@ -47,16 +47,15 @@ class MadeUpRuns extends Runs {
     let read = pastEnd(start);
     if (first === 0x3e && read < size) read = pastEnd(read);
     this.wasi.read = read;
-    const text =
-        String.fromCharCode(...bytes.subarray(start - offset, read - offset));
+    const output = bytes.slice(start - offset, read - offset);
     return first === 0x2b ?
-        {status: 0, pieces: [text], ended: false, rest: true} :
-        {status: 0, pieces: [text], ended: false};
+        {status: 0, bytes: output, ended: false, rest: true} :
+        {status: 0, bytes: output, ended: false};
   }
 }
 
 // The messages of a job over the part of the file, as a worker sends
-// them: a message a run, the last one done, and the pieces of a result
+// them: a message a run, the last one done, and the output of a result
 // that still grows after it.
 async function partMessages(blob, id, {from, to}, windowBytes = 64) {
   const job = new FileJob(blob, id, 20, {windowBytes, from, to});
@@ -70,9 +69,9 @@ async function partMessages(blob, id, {from, to}, windowBytes = 64) {
     }
     const run = runs.nextFileRun(job);
     if (run === null) continue;
-    messages.push(runsMessage(id, [run], job.done, job.line));
+    messages.push(runsMessage(id, [run], job.done, job.at, job.line));
     if (run.result.rest) {
-      messages.push(piecesMessage({file: id, from: run.from}, ['more'], true));
+      messages.push(outputMessage(id, run.from, new Uint8Array([0x6d]), true));
     }
   }
   return messages;

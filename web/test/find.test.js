@@ -293,7 +293,7 @@ test(
       await page.waitForFunction(
           () => window.heldMessages.some(({data}) => data.done));
       const sizes = await page.evaluate(
-          () => window.heldMessages.map(({data}) => data.runs?.length ?? 0));
+          () => window.heldMessages.map(({data}) => data.runs?.count ?? 0));
       assert.ok(
           sizes.filter((size) => size > 0).length >= 2,
           `the file came in one message: ${sizes}`);

@@ -34,33 +34,40 @@ function check(heights, plain) {
   }
 }
 
-test('sums and searches through growing, changes and shrinking', () => {
-  const heights = new Heights();
-  const plain = [];
-  // A seeded sequence, so that a failure comes again.
-  let seed = 7;
-  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
-  // Each step: grow to, or shrink to, a count; then change some heights.
-  for (const count of [0, 1, 5, 16, 17, 40, 3, 0, 100, 1000, 999, 1025]) {
-    heights.resize(count);
-    plain.length = Math.min(plain.length, count);
-    while (plain.length < count) plain.push(0);
-    for (let i = 0; i < count; ++i) {
-      const height = next() % 7 === 0 ? 0 : (next() % 400) / 4;
-      heights.set(i, height);
-      plain[i] = height;
-    }
-    check(heights, plain);
-    // Changes after the first, and a grow within the room already there.
-    if (count > 2) {
-      heights.set(1, 123.5);
-      plain[1] = 123.5;
-      heights.set(count - 1, 0);
-      plain[count - 1] = 0;
-      check(heights, plain);
-    }
-  }
-});
+// Chunks of the usual size, and of 4 numbers, so that the counts below
+// grow through many chunks, with heights in before each growth.
+for (const shift of [16, 2]) {
+  test(
+      `sums and searches through growing, changes and shrinking, in chunks of ${
+          2 ** shift}`,
+      () => {
+        const heights = new Heights(shift);
+        const plain = [];
+        // A seeded sequence, so that a failure comes again.
+        let seed = 7;
+        const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+        // Each step: grow to, or shrink to, a count; then change some heights.
+        for (const count of [0, 1, 5, 16, 17, 40, 3, 0, 100, 1000, 999, 1025]) {
+          heights.resize(count);
+          plain.length = Math.min(plain.length, count);
+          while (plain.length < count) plain.push(0);
+          for (let i = 0; i < count; ++i) {
+            const height = next() % 7 === 0 ? 0 : (next() % 400) / 4;
+            heights.set(i, height);
+            plain[i] = height;
+          }
+          check(heights, plain);
+          // Changes after the first, and a grow within the room already there.
+          if (count > 2) {
+            heights.set(1, 123.5);
+            plain[1] = 123.5;
+            heights.set(count - 1, 0);
+            plain[count - 1] = 0;
+            check(heights, plain);
+          }
+        }
+      });
+}
 
 test('items shrunk away leave no height behind when grown back', () => {
   const heights = new Heights();

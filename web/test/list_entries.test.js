@@ -9,6 +9,10 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {ListEntries} from '../page/list_entries.js';
+import {Work} from '../page/work.js';
+import {outputMessage, resultsMessage, runsMessage} from '../shared/messages.js';
+
+import {madeUpRun, rawRun} from './made_up_run.js';
 
 // A stand-in for the work: its entries, each a key and a result or none.
 function workOf(entries) {
@@ -99,3 +103,41 @@ test(
       assert.deepEqual(takeAll(list), [4, 5, 6, 7, 8, 9]);
       assert.equal(list.countsShown.decoded, 10);
     });
+
+test('a file\'s runs read from its columns, and lines in their place', () => {
+  const work = new Work();
+  const {id} = work.openFile('f', 4);
+  const grows = {status: 0, pieces: ['x'], ended: false, rest: true};
+  const runs = [
+    madeUpRun({from: 0, at: 1, result: decoded()}),
+    madeUpRun({from: 1, at: 2, result: unanswered()}),
+    madeUpRun({from: 2, at: 4, result: grows}),
+  ];
+  work.received(runsMessage(id, runs.map(rawRun), false));
+  const list = new ListEntries(work);
+  assert.deepEqual(takeAll(list), [0, 1, 2]);
+  assert.deepEqual(list.countsShown, {running: 0, decoded: 2, unanswered: 1});
+  assert.equal(list.growing, 2);
+  assert.equal(list.entryAt(1).key.from, 1);
+  // Taken in again from the top, only the run still growing is told of.
+  list.changedFrom(0);
+  assert.deepEqual(takeAll(list), [2]);
+  work.received(outputMessage(id, 2, Uint8Array.of(0x79), true));
+  list.changedFrom(2);
+  assert.deepEqual(takeAll(list), [2]);
+  assert.equal(list.growing, -1);
+  assert.equal(list.entryAt(2).result.pieces.join(''), 'xy');
+  // Lines edited in: the runs before them stand in until each is taken in
+  // anew, and are counted as they were.
+  work.edit('a\nb');
+  list.changedFrom(0);
+  let left = 1;
+  assert.equal(list.takeIn(() => left-- <= 0, () => {}), true);
+  assert.equal(list.length, 2);
+  assert.equal(list.entryAt(1).key.from, 1);
+  list.changedFrom(
+      work.received(resultsMessage([['a', decoded()], ['b', decoded()]])));
+  takeAll(list);
+  assert.deepEqual([list.entryAt(0).key, list.entryAt(1).key], ['a', 'b']);
+  assert.deepEqual(list.countsShown, {running: 0, decoded: 2, unanswered: 0});
+});

@@ -8,8 +8,11 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {fileMessage, linesMessage, moduleMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsMessage, stillGrows, stopMessage, stoppedMessage, unreadMessage, windowMessage} from '../shared/messages.js';
-import {messageCharacters, messagesOf} from '../worker/slice_messages.js';
+import {escapedPieces} from '../shared/copy_format.js';
+import {fileMessage, linesMessage, moduleMessage, outputMessage, piecesMessage, readFromWorker, readMessage, readToWorker, resultsMessage, runsCount, runsEnd, runsMessage, shiftLines, stillGrows, stopMessage, stoppedMessage, transferFromWorker, unreadMessage, windowMessage} from '../shared/messages.js';
+import {fileMessagesOf, messageBytes, messageCharacters, messagesOf} from '../worker/slice_messages.js';
+
+import {runsOf} from './made_up_run.js';
 
 const decoded = (length, pieceLength = 1000) => ({
   status: 0,
@@ -85,30 +88,88 @@ describe('a slice of lines in messages', () => {
 
 describe('a file\'s runs in messages', () => {
   test('late runs are let go; the last message says the file is done', () => {
-    const run = (result, from, at) =>
-        ({from, head: 'x', headBytes: 1, size: 1, result, at, skippedTo: null});
-    const runs =
-        [run(decoded(2 * messageCharacters), 0, 2), run(unanswered, 2, 4)];
-    const messages = (id, done) => messagesOf(
-        runs, (entry) => entry.result, (entry, result) => ({...entry, result}),
-        (entry) => ({file: id, from: entry.from}),
-        (part, last) => runsMessage(id, part, done && last));
-    const sent = messages(2, true);
+    // An output longer than two messages, with a CR LF where the first cut
+    // would fall, which it must not split.
+    const output = new Uint8Array(2 * messageBytes + 10).fill(0x61);
+    output.set([0x0d, 0x0a], messageBytes - 1);
+    const run = (result, from, at) => ({
+      from,
+      line: 1,
+      head: Uint8Array.of(0x78),
+      size: 1,
+      withinLine: false,
+      onCtrlZ: false,
+      result,
+      at,
+      skippedTo: null
+    });
+    const runs = [
+      run({status: 0, bytes: output, ended: true}, 0, 2), run(unanswered, 2, 4)
+    ];
+    const messages = (id) => fileMessagesOf(id, runs, true, 4);
+    const sent = messages(2);
     assert.deepEqual(
         sent.map(
-            (message) => message.type === 'runs' ? message.done : 'pieces'),
-        [false, 'pieces', 'pieces', true]);
+            (message) => message.type === 'runs' ? message.done : message.type),
+        [false, 'output', 'output', true]);
+    const [, first] = sent;
+    assert.deepEqual(
+        [...first.bytes.subarray(0, 2)], [0x0d, 0x0a],
+        'a CR LF split between messages');
     const work = new Work();
     work.openFile('older', 4);
     const file = work.openFile('newer', 4);
     // Runs of the file opened first come late, and are let go.
-    for (const message of messages(file.id - 1, true)) work.received(message);
-    assert.deepEqual(file.runs, []);
+    for (const message of messages(file.id - 1)) work.received(message);
+    assert.equal(file.runs.count, 0);
     for (const message of sent) work.received(message);
-    assert.equal(file.runs.length, 2);
-    assert.deepEqual(file.runs[0].result.pieces, runs[0].result.pieces);
+    assert.equal(file.runs.count, 2);
+    assert.deepEqual(file.runs.outputOf(0), output);
+    assert.deepEqual(file.runs.resultAt(0), {
+      status: 0,
+      pieces: escapedPieces(output),
+      ended: true,
+    });
+    assert.deepEqual(
+        runsOf(sent[3]).map(({head, result}) => [head, result]),
+        [['x', unanswered]]);
     assert.equal(file.done, true);
     assert.equal(file.at, 4);
+  });
+});
+
+describe('a runs message read without unpacking it', () => {
+  test('where its last run ends, and its lines shifted', () => {
+    const run = (from, line, at) => ({
+      from,
+      line,
+      head: new Uint8Array(0),
+      size: 0,
+      withinLine: false,
+      onCtrlZ: false,
+      result: unanswered,
+      at,
+      skippedTo: at
+    });
+    const message = runsMessage(3, [run(0, 1, 5), run(5, 2, 9)], false);
+    assert.equal(runsCount(message), 2);
+    assert.equal(runsEnd(message), 9);
+    // One with no runs ends where the file was left.
+    assert.equal(runsEnd(runsMessage(3, [], true, 9)), 9);
+    shiftLines(message, 40);
+    assert.deepEqual(runsOf(message).map(({line}) => line), [41, 42]);
+    // Every column goes over to the page rather than being copied, and
+    // still reads the same once it has.
+    const transfer = transferFromWorker(message);
+    assert.equal(transfer.length, 8);
+    assert.deepEqual(
+        runsOf(structuredClone(message, {transfer}))
+            .map(({from,
+                   line,
+                   at,
+                   skippedTo,
+                   result}) => [from, line, at, skippedTo, result]),
+        [[0, 41, 5, 5, unanswered], [5, 42, 9, 9, unanswered]]);
   });
 });
 
@@ -117,8 +178,8 @@ describe('each message read by its type', () => {
   const readers = (names) => Object.fromEntries(
       names.map((name) => [name, (message) => [name, message]]));
   const toWorker = readers(['module', 'lines', 'file', 'window', 'stop']);
-  const fromWorker =
-      readers(['results', 'runs', 'pieces', 'stopped', 'read', 'unread']);
+  const fromWorker = readers(
+      ['results', 'runs', 'pieces', 'output', 'stopped', 'read', 'unread']);
   const bytes = new Uint8Array([0, 0x61, 0x73, 0x6d]);
   // A message and the reader it must reach, after a copy between threads.
   const cases = [
@@ -143,8 +204,8 @@ describe('each message read by its type', () => {
     // An empty list is still a message of its kind.
     [readToWorker, toWorker, linesMessage([]), 'lines'],
     [
-      readFromWorker, fromWorker, piecesMessage({file: 3, from: 0}, [], true),
-      'pieces'
+      readFromWorker, fromWorker, outputMessage(3, 0, new Uint8Array(0), true),
+      'output'
     ],
   ];
   for (const [read, handlers, message, name] of cases) {

@@ -15,6 +15,8 @@ import {FileJob} from '../worker/file_job.js';
 import {Runs} from '../worker/runs.js';
 import {ProgramExit, WasiRun} from '../worker/wasi.js';
 
+import {shownRun} from './made_up_run.js';
+
 const lineFeed = 0x0a;
 const ctrlZ = 0x1a;
 const latin1 = (text) => Uint8Array.from(Buffer.from(text, 'latin1'));
@@ -186,7 +188,7 @@ async function fileRuns(text, {headLength = 40, windowBytes} = {}) {
     assert.equal(run.from, from, 'a run started elsewhere');
     assert.equal(given.at(-1).from, from, 'a run started elsewhere');
     assert.ok(given.at(-1).seekable, 'a file was not seekable');
-    made.push(run);
+    made.push(shownRun(run, headLength));
     assert.ok(made.length <= text.length + 1, 'the runs do not end');
   }
   return made;

@@ -272,7 +272,7 @@ describe('while the last result still comes in pieces', () => {
             const held = [];
             window.heldMessages = held;
             worker.onmessage = (message) => {
-              if (held.length === 0 && message.data.type !== 'pieces') {
+              if (held.length === 0 && message.data.type !== 'output') {
                 toPage.call(worker, message);
               } else {
                 held.push(message);

@@ -12,6 +12,8 @@ import {describe, test} from 'node:test';
 import {Schedule} from '../worker/schedule.js';
 import {messageCharacters} from '../worker/slice_messages.js';
 
+import {madeUpRun, rawRun, runsOf} from './made_up_run.js';
+
 const busy = (milliseconds) => {
   const until = performance.now() + milliseconds;
   while (performance.now() < until) {
@@ -46,16 +48,17 @@ class StandInRuns {
   nextFileRun(job) {
     if (!job.holdsStart()) return null;
     busy(this.milliseconds);
+    const from = job.at;
     job.at += 1;
     job.done = job.at >= job.size;
-    return {
+    return rawRun(madeUpRun({
+      from,
       head: '',
       headBytes: 0,
       size: 1,
       result: this.result,
       at: job.at,
-      skippedTo: null
-    };
+    }));
   }
 }
 
@@ -157,7 +160,7 @@ describe('newer work replaces what waits', () => {
         assert.deepEqual(newer.at(-1), {...newer.at(-1), done: true});
         // Every run of the newer file, each once and in turn, to its end.
         assert.deepEqual(
-            newer.flatMap((m) => m.runs.map((run) => run.at)),
+            newer.flatMap((m) => runsOf(m).map((run) => run.at)),
             Array.from({length: 500}, (_, i) => i + 1));
       } else {
         assert.equal(linesOf(newer).length, 500);
@@ -177,7 +180,7 @@ describe('a stop', () => {
     const posted = await settled();
     assert.equal(posted.length, 1, 'runs were sent after the stop');
     assert.equal(posted[0].done, false);
-    assert.ok(posted[0].runs.at(-1).at < 500, 'the whole file ran');
+    assert.ok(runsOf(posted[0]).at(-1).at < 500, 'the whole file ran');
     assert.equal(runs.released, 1);
     assert.equal(schedule.job, null);
   });
@@ -217,7 +220,7 @@ describe('a file\'s messages', () => {
       assert.ok(
           posted.slice(0, -1).every((m) => m.type !== 'runs' || !m.done),
           'a message before the last is done');
-      const runs = posted.flatMap((m) => m.type === 'runs' ? m.runs : []);
+      const runs = posted.flatMap((m) => m.type === 'runs' ? runsOf(m) : []);
       assert.deepEqual(
           runs.map((run) => run.at),
           Array.from({length: size}, (_, i) => i + 1));
@@ -293,8 +296,9 @@ class HeldFile {
 }
 
 const fileRunsOf = (posted, file = 5) => posted.flatMap(
-    (m) => m.type === 'runs' && m.file === file ? m.runs.map((run) => run.at) :
-                                                  []);
+    (m) => m.type === 'runs' && m.file === file ?
+        runsOf(m).map((run) => run.at) :
+        []);
 
 // A file of 20 bytes run over windows of 6, once its first window has been
 // read and the second is asked for: that read, held.

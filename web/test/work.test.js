@@ -8,7 +8,9 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {Work} from '../page/work.js';
-import {linesMessage, piecesMessage, resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
+import {linesMessage, outputMessage, piecesMessage, resultsMessage, runsMessage as packedMessage, unreadMessage} from '../shared/messages.js';
+
+import {rawRun} from './made_up_run.js';
 
 const result = {
   status: 1,
@@ -109,10 +111,23 @@ const fileRun = (at, given = result) => ({
   head: '',
   headBytes: 0,
   size: 0,
+  withinLine: false,
+  onCtrlZ: false,
   result: given,
   at,
   skippedTo: null
 });
+
+// A runs message of those runs, as the worker packs them.
+const runsMessage = (id, runs, done) =>
+    packedMessage(id, runs.map(rawRun), done);
+
+// More output of the file's run from `from`, of these characters.
+const output = (id, from, text, last) =>
+    outputMessage(id, from, new TextEncoder().encode(text), last);
+
+// The output of a file's run as the page has it now.
+const outputAt = (work, index) => work.file.runs.resultAt(index).pieces;
 
 describe('a stop', () => {
   test('keeps the runs in, and lets go of those that come after', () => {
@@ -193,7 +208,7 @@ describe('a file that could not be read on', () => {
       assert.deepEqual(unread, told ? [file] : []);
       assert.equal(file.unread, told ? 'it changed' : null);
       // The runs before stay, and the file runs no more.
-      assert.equal(file.runs.length, 2);
+      assert.equal(file.runs.count, 2);
       if (told) {
         assert.equal(file.stillRuns(), false);
         assert.equal(work.stop(), false);
@@ -220,7 +235,7 @@ describe('the results in so far, from the top', () => {
         false));
     assert.equal(work.resultsIn(), 1);
     assert.equal(work.wholeAt(1), false);
-    work.received(piecesMessage({file: work.file.id, from: 1}, ['y'], true));
+    work.received(output(work.file.id, 1, 'y', true));
     assert.equal(work.resultsIn(), 2);
   });
 
@@ -254,9 +269,8 @@ describe('a message that comes too late or belongs to nothing', () => {
       assert.equal(work.received(runsMessage(id, [run], false)), null);
       assert.equal(work.growing, null, 'a late result taken as growing');
       assert.equal(work.count(), shown);
-      assert.equal(
-          work.received(piecesMessage({file: id, from: 1}, ['y'], true)), null);
-      assert.deepEqual(run.result.pieces, ['x']);
+      assert.equal(work.received(output(id, 1, 'y', true)), null);
+      assert.equal(work.count(), shown);
     });
   }
 
@@ -274,9 +288,13 @@ describe('a message that comes too late or belongs to nothing', () => {
     const {id} = work.openFile('f', 10);
     const run = fileRun(2, grows());
     work.received(runsMessage(id, [run], false));
-    work.received(piecesMessage({file: id, from: 1}, ['y'], false));
-    work.received(piecesMessage({file: id, from: 1}, ['z'], true));
-    assert.deepEqual(run.result.pieces, ['x', 'y', 'z']);
+    // The entry read while its output still comes grows with it.
+    const {result: shown} = work.entryAt(0);
+    work.received(output(id, 1, 'y', false));
+    work.received(output(id, 1, 'z', true));
+    assert.deepEqual(shown.pieces, ['x', 'y', 'z']);
+    assert.equal(shown.rest, false);
+    assert.equal(outputAt(work, 0).join(''), 'xyz');
     assert.equal(work.wholeAt(0), true);
   });
 
@@ -310,9 +328,19 @@ describe('a message that comes too late or belongs to nothing', () => {
         of = {file: id, from: 1};
       }
       meanwhile(work);
-      work.received(piecesMessage(of, ['y'], true));
-      assert.deepEqual(grown.pieces, taken ? ['x', 'y'] : ['x']);
-      assert.equal(grown.rest, !taken);
+      if (kind === 'line') {
+        work.received(piecesMessage(of, ['y'], true));
+        assert.deepEqual(grown.pieces, taken ? ['x', 'y'] : ['x']);
+        assert.equal(grown.rest, !taken);
+        return;
+      }
+      work.received(output(of.file, of.from, 'y', true));
+      if (work.file?.id === of.file) {
+        assert.deepEqual(outputAt(work, 0), taken ? ['xy'] : ['x']);
+        assert.equal(work.wholeAt(0), taken);
+      } else {
+        assert.equal(taken, false);
+      }
     });
   }
 
@@ -321,14 +349,13 @@ describe('a message that comes too late or belongs to nothing', () => {
     const {id} = work.openFile('f', 10);
     const grown = grows();
     work.received(runsMessage(id, [fileRun(1), fileRun(2, grown)], false));
-    for (const other
-             of [{file: id, from: 0}, {file: id + 1, from: 1}, {line: 'a'}]) {
-      work.received(piecesMessage(other, ['no'], true));
-    }
-    assert.deepEqual(grown.pieces, ['x']);
-    work.received(piecesMessage({file: id, from: 1}, ['y'], true));
-    work.received(piecesMessage({file: id, from: 1}, ['z'], true));
-    assert.deepEqual(grown.pieces, ['x', 'y']);
+    work.received(output(id, 0, 'no', true));
+    work.received(output(id + 1, 1, 'no', true));
+    work.received(piecesMessage({line: 'a'}, ['no'], true));
+    assert.deepEqual(outputAt(work, 1), ['x']);
+    work.received(output(id, 1, 'y', true));
+    work.received(output(id, 1, 'z', true));
+    assert.deepEqual(outputAt(work, 1), ['xy']);
     assert.equal(work.wholeAt(1), true);
   });
 

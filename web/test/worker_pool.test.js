@@ -13,7 +13,7 @@ import {leastPartBytes} from '../page/file_parts.js';
 import {WorkerPool} from '../page/worker_pool.js';
 import {linesMessage, readMessage, runsMessage, stopMessage, windowMessage} from '../shared/messages.js';
 
-import {madeUpRun} from './made_up_run.js';
+import {madeUpRun, rawRun} from './made_up_run.js';
 
 class StandInWorker {
   constructor() {
@@ -84,19 +84,19 @@ test('a file\'s parts among the workers, and what each is sent', async () => {
   // counted from the file's start.
   const lines = (part) => (part.to - part.from) / line.length;
   const runsOf = (index, done) => runsMessage(
-      7, [madeUpRun({
+      7, [rawRun(madeUpRun({
         from: parts[index].to - 3,
         at: parts[index].to,
         line: lines(parts[index])
-      })],
-      done, lines(parts[index]) + 1);
+      }))],
+      done, parts[index].to, lines(parts[index]) + 1);
   workers[1].tell(runsOf(1, true));
   await tasks();
   assert.deepEqual(received, []);
   workers[0].tell(runsOf(0, true));
   await tasks();
   assert.deepEqual(
-      received.map(({runs, done}) => [runs[0].from, runs[0].line, done]), [
+      received.map(({runs, done}) => [runs.from[0], runs.line[0], done]), [
         [parts[0].to - 3, lines(parts[0]), false],
         [parts[1].to - 3, lines(parts[0]) + lines(parts[1]), false],
       ]);

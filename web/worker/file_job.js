@@ -4,7 +4,7 @@
 // run's start, so that whether the run begins within a line, and the CR of
 // a CR LF, can be seen.
 
-import {carriageReturn, escapedHead, lineFeed} from '../shared/copy_format.js';
+import {carriageReturn, lineFeed} from '../shared/copy_format.js';
 
 // Ends the input where the program reads text, as a line feed ends a line.
 const ctrlZ = 0x1a;
@@ -22,8 +22,8 @@ const ctrlZ = 0x1a;
 // which reachFurther makes by doubling.
 export const fileWindowBytes = 4 << 20;
 
-/** @typedef {import('../shared/messages.js').Result} Result */
-/** @typedef {import('../shared/messages.js').FileRun} FileRun */
+/** @typedef {import('../shared/messages.js').RawResult} Result */
+/** @typedef {import('../shared/messages.js').RawRun} RawRun */
 
 /**
  * What a file's bytes are read from: a Blob, or what reads as one.
@@ -209,7 +209,7 @@ export class FileJob {
    * line that this one began at: its line feed or Ctrl-Z.
    * @param {Unfinished} run
    * @param {number} end
-   * @returns {FileRun}
+   * @returns {RawRun}
    */
   finish(run, end) {
     const {from, result, read} = run;
@@ -219,13 +219,12 @@ export class FileJob {
             this.byteAt(end - 1) === carriageReturn ?
         end - 1 :
         end;
-    /** @type {FileRun} */
+    // The head's bytes are copied out of the window, which is let go.
+    /** @type {RawRun} */
     const made = {
       from,
       line: run.line,
-      ...escapedHead(
-          run.head, 0, Math.min(lineEnd - from, run.head.length),
-          this.headLength),
+      head: run.head.slice(0, Math.min(lineEnd - from, run.head.length)),
       size: lineEnd - from,
       withinLine: run.withinLine,
       onCtrlZ: run.onCtrlZ,

@@ -4,12 +4,13 @@
 // stop of the file.  This takes the
 // messages; what each part does is in the module named for it.
 
-import {readToWorker} from '../shared/messages.js';
+import {readToWorker, transferFromWorker} from '../shared/messages.js';
 
 import {Session} from './session.js';
 
-const session =
-    new Session((message) => postMessage(message), (why) => console.warn(why));
+const session = new Session(
+    (message) => postMessage(message, transferFromWorker(message)),
+    (why) => console.warn(why));
 
 onmessage = (/** @type {MessageEvent<unknown>} */ event) => {
   readToWorker(event.data, {

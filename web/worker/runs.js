@@ -12,7 +12,8 @@ const encoder = new TextEncoder();
 const prefix = encoder.encode(messagePrefix);
 
 /** @typedef {import('../shared/messages.js').Result} Result */
-/** @typedef {import('../shared/messages.js').FileRun} FileRun */
+/** @typedef {import('../shared/messages.js').RawResult} RawResult */
+/** @typedef {import('../shared/messages.js').RawRun} RawRun */
 /** @typedef {import('./file_job.js').FileJob} FileJob */
 
 export class Runs {
@@ -45,11 +46,11 @@ export class Runs {
   /**
    * One run of the program with input as its standard input.  A decoded
    * run is what the program wrote to standard output without its last CR
-   * LF, escaped as the copy holds it, in pieces, and whether it had that CR
-   * LF; otherwise the status and the program's message.
+   * LF, copied out of the run's buffer, and whether it had that CR LF;
+   * otherwise the status and the program's message.
    * @param {Uint8Array} input
    * @param {import('./wasi.js').InputOptions} [options]
-   * @returns {Result}
+   * @returns {RawResult}
    */
   runOn(input, options) {
     const {wasi} = this;
@@ -75,7 +76,7 @@ export class Runs {
           bytes[bytes.length - 2] === carriageReturn &&
           bytes[bytes.length - 1] === lineFeed;
       if (ended) bytes = bytes.subarray(0, bytes.length - 2);
-      return {status, pieces: escapedPieces(bytes), ended};
+      return {status, bytes: bytes.slice(), ended};
     }
     let message = wasi.error.bytes();
     if (message[message.length - 1] === lineFeed) {
@@ -88,11 +89,16 @@ export class Runs {
   }
 
   /**
-   * A line typed or pasted: its UTF-8 bytes and a line feed, as from a pipe.
+   * A line typed or pasted: its UTF-8 bytes and a line feed, as from a
+   * pipe; its output escaped as the copy holds it, in pieces.
    * @param {string} line
+   * @returns {Result}
    */
   line(line) {
-    return this.runOn(this.inputOf(line));
+    const result = this.runOn(this.inputOf(line));
+    if (!('bytes' in result)) return result;
+    const {bytes, ended} = result;
+    return {status: 0, pieces: escapedPieces(bytes), ended};
   }
 
   /**
@@ -100,7 +106,7 @@ export class Runs {
    * window holds all that it reads and the end of its line: null until
    * then, with the window to read next wanted.
    * @param {FileJob} job
-   * @returns {FileRun | null}
+   * @returns {RawRun | null}
    */
   nextFileRun(job) {
     let run = job.unfinished;

@@ -4,11 +4,11 @@
 // slices.  A file's runs wait while the next window of it is read, which is
 // let go if newer work or a stop came meanwhile.
 
-import {resultsMessage, runsMessage, unreadMessage} from '../shared/messages.js';
+import {resultsMessage, unreadMessage} from '../shared/messages.js';
 
 import {FileJob} from './file_job.js';
 import {LinesJob} from './lines_job.js';
-import {messagesOf} from './slice_messages.js';
+import {fileMessagesOf, messagesOf} from './slice_messages.js';
 
 // A slice of runs lasts about this long before its results go to the page
 // and the worker looks for newer work: short enough that an edit is seen
@@ -16,7 +16,7 @@ import {messagesOf} from './slice_messages.js';
 const sliceMilliseconds = 12;
 
 /** @typedef {import('../shared/messages.js').LineResult} LineResult */
-/** @typedef {import('../shared/messages.js').FileRun} FileRun */
+/** @typedef {import('../shared/messages.js').RawRun} RawRun */
 
 export class Schedule {
   /**
@@ -93,7 +93,7 @@ export class Schedule {
       if (job.next < job.lines.length) this.scheduleSlice();
       return;
     }
-    /** @type {FileRun[]} */
+    /** @type {RawRun[]} */
     const fileRuns = [];
     while (!job.done && job.wanted === null &&
            (fileRuns.length === 0 || more())) {
@@ -102,10 +102,7 @@ export class Schedule {
     }
     const {id, done, line} = job;
     if (fileRuns.length > 0 || done) {
-      this.send(messagesOf(
-          fileRuns, (run) => run.result, (run, result) => ({...run, result}),
-          (run) => ({file: id, from: run.from}),
-          (part, last) => runsMessage(id, part, done && last, line)));
+      this.send(fileMessagesOf(id, fileRuns, done, job.at, line));
     }
     if (job.done) {
       this.job = null;
