@@ -42,6 +42,23 @@ export class PartMerge {
   }
 
   /**
+   * After a stop: the parts after the current one are let go with what
+   * they sent, so that nothing runs on past it, not even from a run read
+   * across the split; the current part's messages still come, for the
+   * rest of a result still growing.
+   */
+  stop() {
+    for (const gone of this.parts.splice(this.current + 1)) {
+      this.held.delete(gone);
+    }
+  }
+
+  /** The part whose messages are handed on as they come, if one is. */
+  currentPart() {
+    return this.parts[this.current];
+  }
+
+  /**
    * A message from the worker that runs the part.  A part let go, or one
    * that no longer belongs to the merge, has its message let go too.
    * @param {Part} part

@@ -62,14 +62,11 @@ export class OpenedFile {
 
 export class Work {
   /**
-   * @param {{unread?: (file: OpenedFile) => void,
-   *     read?: (message: import('../shared/messages.js').ReadMessage) =>
-   *     void}} [told] told when the worker could not read on in the file
-   *     shown, and when it asks for a window of a file
+   * @param {{unread?: (file: OpenedFile) => void}} [told] told when the
+   *     worker could not read on in the file shown
    */
-  constructor({unread = () => {}, read = () => {}} = {}) {
+  constructor({unread = () => {}} = {}) {
     this.unread = unread;
-    this.read = read;
     /** @type {Map<string, Result>} by the line's text */
     this.resultOf = new Map();
     /** @type {string[]} */
@@ -162,10 +159,8 @@ export class Work {
       },
       // The worker's answer to a stop: the file's runs are let go already.
       stopped: () => null,
-      read: (message) => {
-        this.read(message);
-        return null;
-      },
+      // Each worker's asks for a window are answered to it by the pool.
+      read: () => null,
       unread: (message) =>
           this.lateFor(message.file) ? null : this.fileUnread(message),
     });

@@ -108,8 +108,10 @@ export class WorkerPool {
 
   /**
    * Lines go to the first worker, in place of any file; a stop to every
-   * worker that runs a part of the file, whose merge goes on, so that the
-   * last result handed on takes its pieces still to come.
+   * worker that runs a part of the file.  The merge goes on over the part
+   * whose messages are handed on, so that the last result handed on takes
+   * its pieces still to come; the later parts, their messages held and
+   * their workers, are let go.
    * @param {ToWorker} message
    */
   send(message) {
@@ -119,6 +121,12 @@ export class WorkerPool {
     ++this.fileGiven;
     if (message.type === 'stop') {
       this.stopBusy([]);
+      const {running} = this;
+      if (running) {
+        running.merge.stop();
+        const part = running.merge.currentPart();
+        this.letGo((link) => running.partOf.get(link) === part);
+      }
       return;
     }
     this.running = null;
@@ -214,7 +222,21 @@ export class WorkerPool {
    * only if it is large, when their start costs little beside its runs.
    */
   allIn() {
-    for (const link of this.links.splice(1)) {
+    this.letGo(() => false);
+  }
+
+  /**
+   * Lets every worker go but the first and those `kept`.
+   * @param {(link: WorkerLink) => boolean} kept
+   */
+  letGo(kept) {
+    const [first, ...others] = this.links;
+    this.links = [first];
+    for (const link of others) {
+      if (kept(link)) {
+        this.links.push(link);
+        continue;
+      }
       this.busy.delete(link);
       this.running?.partOf.delete(link);
       link.end();

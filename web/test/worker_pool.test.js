@@ -1,8 +1,9 @@
 // The page's workers, over stand-ins that keep what the page sends them:
 // each made with the module first, a file's parts given out in order, a
 // worker's read answered to that worker alone, the parts' runs handed on in
-// the file's order, a stop sent to every worker given a part, lines to the
-// first alone, and a new file stops only the workers it does not use.
+// the file's order, a stop sent to every worker given a part and the later
+// parts let go, lines to the first alone, and a new file stops only the
+// workers it does not use.
 //
 //   node --test test/worker_pool.test.js
 
@@ -117,12 +118,17 @@ test('a file\'s parts among the workers, and what each is sent', async () => {
   assert.deepEqual(
       workers.map((worker) => worker.types(2).at(-1)),
       ['stop', 'stop', 'stop']);
+  // The first part's worker is kept, for the rest of its last result; the
+  // others are let go, and made again for the next file.
+  assert.deepEqual(
+      workers.map(({ended}) => ended ?? false), [false, true, true]);
+  workers.splice(1, 2);
   const before = workers.map((worker) => worker.sent.length);
   await pool.runFile(blob, 8, 20);
   pool.send(linesMessage(['abc']));
-  assert.deepEqual(
-      workers.map((worker, i) => worker.types(before[i])),
-      [['file', 'lines'], ['file', 'stop'], ['file', 'stop']]);
+  assert.deepEqual(workers.map((worker, i) => worker.types(before[i])), [
+    ['file', 'lines'], ['module', 'file', 'stop'], ['module', 'file', 'stop']
+  ]);
 
   // A small file needs one worker: the others stop.
   const after = workers.map((worker) => worker.sent.length);
@@ -131,5 +137,45 @@ test('a file\'s parts among the workers, and what each is sent', async () => {
   assert.deepEqual(
       workers.map((worker, i) => worker.types(after[i])),
       [['file', 'file'], ['file', 'stop'], ['file', 'stop']]);
+  pool.slices.port1.close();
+});
+
+test('a stop lets the later parts go, and runs nothing on', async () => {
+  const workers = [];
+  const pool = new WorkerPool(() => {
+    const worker = new StandInWorker();
+    workers.push(worker);
+    return /** @type {any} */ (worker);
+  }, new Uint8Array([0, 97, 115, 109]), 3);
+  const received = [];
+  pool.listen((message) => received.push(message), async (message) => {
+    return windowMessage(message.file, null, 'no file here');
+  });
+  const line = 'ab\n';
+  const size = 3 * leastPartBytes + line.length;
+  await pool.runFile(new Blob([line.repeat(size / line.length)]), 7, 20);
+  const parts = workers.map((worker) => worker.sent[1]);
+  const runsTo = (index, at) => runsMessage(
+      7, [rawRun(madeUpRun({from: parts[index].from, at}))], true, at, 2);
+
+  // The later parts are in and held; the second one's run read past the
+  // split, so the runs would go on from there once the first is in.
+  workers[2].tell(runsTo(2, parts[2].to));
+  workers[1].tell(runsTo(1, parts[1].to + 5));
+  await tasks();
+  pool.send(stopMessage());
+  assert.deepEqual(
+      workers.map(({ended}) => ended ?? false), [false, true, true],
+      'the workers of the later parts are let go');
+  const before = workers.map((worker) => worker.sent.length);
+
+  // The first part's last runs, sent before the stop reached its worker.
+  workers[0].tell(runsTo(0, parts[0].to));
+  await tasks();
+  assert.deepEqual(
+      workers.map((worker, i) => worker.types(before[i])), [[], [], []],
+      'nothing runs on after the stop');
+  assert.deepEqual(received.map(({runs}) => runs.from[0]), [0]);
+  assert.equal(pool.busy.size, 0);
   pool.slices.port1.close();
 });
