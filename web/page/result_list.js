@@ -61,6 +61,9 @@ export class ResultList {
     this.width = 0;
     // The list's top from the viewport's top when it was last placed.
     this.placedTop = 0;
+    // What is left over of the page's moves that keep the view, which go
+    // by whole pixels.
+    this.scrollCarry = 0;
     // The characters of the longest item number, which the room for the
     // numbers is made for.
     this.numberColumns = 1;
@@ -234,9 +237,9 @@ export class ResultList {
     this.placedTop = -top;
     const {at, first, last, by} = viewAt(map, heights, top, innerHeight);
     // The window moved: what was in view stays there.
-    if (Math.round(by) !== 0) {
+    if (Math.round(by + this.scrollCarry) !== 0) {
       element.style.height = `${map.height()}px`;
-      scrollBy(0, Math.round(by));
+      this.scrollKeeping(by);
     }
     this.keyboard.follow(heights.indexAt(Math.max(0, at)));
     const {current} = this.keyboard;
@@ -333,8 +336,21 @@ export class ResultList {
       const by = moved();
       // The list must be as tall as it now is before the page can move.
       element.style.height = `${map.height()}px`;
-      if (by !== 0) scrollBy(0, by);
+      this.scrollKeeping(by);
     }
+  }
+
+  /**
+   * Scrolls the page by as much as what is in view moved.  The page moves
+   * by whole pixels: what is left over is carried to the next such move,
+   * so that what is in view does not drift by a rounding each time as
+   * results come in.
+   * @param {number} by
+   */
+  scrollKeeping(by) {
+    const whole = Math.round(by + this.scrollCarry);
+    this.scrollCarry += by - whole;
+    if (whole !== 0) scrollBy(0, whole);
   }
 
   /**
