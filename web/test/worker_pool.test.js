@@ -41,16 +41,22 @@ class StandInWorker {
   }
 }
 
-// Until every task queued before, the pool's slices among them, has run.
-const tasks = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-test('a file\'s parts among the workers, and what each is sent', async () => {
+// A pool of at most three stand-in workers, and the workers it made.
+function poolOfThree() {
   const workers = [];
   const pool = new WorkerPool(() => {
     const worker = new StandInWorker();
     workers.push(worker);
     return /** @type {any} */ (worker);
   }, new Uint8Array([0, 97, 115, 109]), 3);
+  return {pool, workers};
+}
+
+// Until every task queued before, the pool's slices among them, has run.
+const tasks = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+test('a file\'s parts among the workers, and what each is sent', async () => {
+  const {pool, workers} = poolOfThree();
   const received = [];
   const reads = [];
   pool.listen((message) => received.push(message), async (message) => {
@@ -141,12 +147,7 @@ test('a file\'s parts among the workers, and what each is sent', async () => {
 });
 
 test('a stop lets the later parts go, and runs nothing on', async () => {
-  const workers = [];
-  const pool = new WorkerPool(() => {
-    const worker = new StandInWorker();
-    workers.push(worker);
-    return /** @type {any} */ (worker);
-  }, new Uint8Array([0, 97, 115, 109]), 3);
+  const {pool, workers} = poolOfThree();
   const received = [];
   pool.listen((message) => received.push(message), async (message) => {
     return windowMessage(message.file, null, 'no file here');
